@@ -1,0 +1,100 @@
+// The root classes: objects, components that own components, exceptions and event types.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vcl {
+
+class TObject {
+ public:
+  TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+  virtual ~TObject() = default;
+};
+
+// Every error the class library raises; its what() is the one line shown to the user.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A stored form description or resource that cannot be read.
+class EReadError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A value as a stored description holds it.
+struct TPropertyValue {
+  enum class TKind { Integer, String, Identifier, Set, Resource };
+  TKind Kind = TKind::Integer;
+  long long Integer = 0;
+  std::string Text;                // String, Identifier or the resource's name
+  std::vector<std::string> Items;  // Set
+
+  bool AsBoolean(std::string_view property) const;
+  int AsInteger(std::string_view property) const;
+  const std::string& AsString(std::string_view property) const;
+  const std::string& AsIdentifier(std::string_view property) const;
+};
+
+// A component owns the components created with it as owner and destroys them with itself,
+// the newest first.
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+
+  const std::string& Name() const { return FName; }
+  void SetName(std::string_view name) { FName = name; }
+  TComponent* Owner() const { return FOwner; }
+
+  // Creates a component of class T owned by this one.
+  template <class T, class... Args>
+  T* Create(Args&&... args) {
+    auto child = std::make_unique<T>(this, std::forward<Args>(args)...);
+    T* raw = child.get();
+    FComponents.push_back(std::move(child));
+    return raw;
+  }
+
+  // Sets a property read from a stored description; throws EReadError for a name the class
+  // does not know.
+  virtual void SetProperty(std::string_view name, const TPropertyValue& value);
+
+ protected:
+  // Destroys the owned components now, for owners whose own members they still use.
+  void DestroyComponents();
+
+ private:
+  std::string FName;
+  TComponent* FOwner;
+  std::vector<std::unique_ptr<TComponent>> FComponents;
+};
+
+enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+// The modifier keys and buttons held, and ssDouble on the second press of a double click.
+enum TShiftStateFlag : unsigned {
+  ssShift = 1u << 0,
+  ssAlt = 1u << 1,
+  ssCtrl = 1u << 2,
+  ssLeft = 1u << 3,
+  ssRight = 1u << 4,
+  ssMiddle = 1u << 5,
+  ssDouble = 1u << 6,
+};
+using TShiftState = unsigned;
+
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+}  // namespace vcl

@@ -1,0 +1,202 @@
+// Forms and the application object with its message loop.
+//
+// Start reading at TApplication::Run (Forms.cpp): it shows the main form, then takes events
+// from the window system one at a time and hands each to its form, whose HandleEvent turns
+// it into a call of the form's event handlers. A handler's requests (a move, a drawing) go
+// back out through the same WindowSystem.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Classes.h"
+#include "Controls.h"
+#include "Graphics.h"
+#include "PointerCapture.h"
+#include "PositionTracker.h"
+#include "WindowSystem.h"
+
+namespace vcl {
+
+using HRGN = struct HRGN__*;
+
+enum class TFormBorderStyle { bsNone, bsSizeable };
+
+inline constexpr int DEFAULT_CHARSET = 1;
+
+struct TFont {
+  int Charset = DEFAULT_CHARSET;
+  TColor Color = clWindowText;
+  int Height = -11;
+  std::string Name = "MS Sans Serif";
+  std::vector<std::string> Style;
+};
+
+class TForm;
+
+// A published member of a form class, found by name while its stored description is read.
+struct TPublishedField {
+  std::string_view Name;
+  std::function<bool(TComponent*)> Assign;  // false when the component has the wrong class
+};
+struct TPublishedMethod {
+  std::string_view Name;
+  TNotifyEvent Notify;  // exactly one of the three is set
+  TMouseEvent Mouse;
+  TMouseMoveEvent MouseMove;
+};
+struct TPublished {
+  std::vector<TPublishedField> Fields;
+  std::vector<TPublishedMethod> Methods;
+};
+
+class TForm : public TControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  // The class name, which also names the stored description ("TForm1" reads "TFORM1").
+  virtual std::string_view ClassName() const = 0;
+  // The fields and handlers that the stored description may name.
+  virtual TPublished Published() = 0;
+
+  TFormBorderStyle BorderStyle() const { return FBorderStyle; }
+  void SetBorderStyle(TFormBorderStyle value);
+  int ClientWidth() const { return FWidth; }
+  int ClientHeight() const { return FHeight; }
+  void SetClientWidth(int value) { SetWidth(value); }
+  void SetClientHeight(int value) { SetHeight(value); }
+  void SetLeft(int value) override;
+  void SetTop(int value) override;
+  void SetWidth(int value) override;
+  void SetHeight(int value) override;
+  const std::string& Caption() const { return FCaption; }
+  TColor Color() const { return FColor; }
+  TFont& Font() { return FFont; }
+  TCanvas& Canvas() { return *FCanvas; }
+
+  // The form's window, made when first asked for.
+  HWND Handle();
+  bool HandleAllocated() const { return FHandle != 0; }
+  void Show();
+  // A close request: with no other form to go on, it ends the application.
+  void Close();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnPaint;
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+
+  void SetProperty(std::string_view name, const TPropertyValue& value) override;
+  // Runs OnCreate once the whole form has been read.
+  void AfterConstruction();
+  // Turns one event of the window system into calls of the handlers above.
+  void HandleEvent(const TWindowEvent& event);
+  // The window's outline, owned by the form from now on (SetWindowRgn).
+  void AdoptRegion(HRGN region, bool redraw);
+
+ protected:
+  // Helpers for Published(): a component field and the three kinds of handler.
+  template <class C>
+  static TPublishedField Field(std::string_view name, C*& field) {
+    return {name, [&field](TComponent* c) { return (field = dynamic_cast<C*>(c)) != nullptr; }};
+  }
+  template <class F>
+  static TPublishedMethod Method(std::string_view name, F* self, void (F::*m)(TObject*)) {
+    return {name, [self, m](TObject* s) { (self->*m)(s); }, {}, {}};
+  }
+  template <class F>
+  static TPublishedMethod Method(std::string_view name, F* self,
+                                 void (F::*m)(TObject*, TMouseButton, TShiftState, int, int)) {
+    return {name, {}, [self, m](TObject* s, TMouseButton b, TShiftState st, int x, int y) {
+              (self->*m)(s, b, st, x, y);
+            }, {}};
+  }
+  template <class F>
+  static TPublishedMethod Method(std::string_view name, F* self,
+                                 void (F::*m)(TObject*, TShiftState, int, int)) {
+    return {name, {}, {}, [self, m](TObject* s, TShiftState st, int x, int y) {
+              (self->*m)(s, st, x, y);
+            }};
+  }
+
+ private:
+  class TFormCanvas;
+  friend class TFormCanvas;
+
+  WindowSystem& Windows() const;
+  void SendPosition();
+  void Paint(const std::vector<TRect>& rects);
+  void MouseButton(const TWindowEvent& event, bool press);
+  TPoint ClientOf(TPoint root) const { return {root.X - FLeft, root.Y - FTop}; }
+
+  TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
+  std::string FCaption;
+  TColor FColor = clBtnFace;
+  TFont FFont;
+  bool FOldCreateOrder = false;
+  int FPixelsPerInch = 96;
+  int FTextHeight = 13;
+
+  HWND FHandle = 0;
+  HRGN FRegion = nullptr;
+  bool FShown = false;
+  std::unique_ptr<TCanvas> FCanvas;
+  const std::vector<TRect>* FPaintRects = nullptr;  // set while OnPaint runs
+  TPositionTracker FPosition;
+  TPointerCapture FCapture;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Opens the display, unless a window system has been given already.
+  void Initialize();
+  // Creates a form of class T owned by the application, stores it in the reference, reads its
+  // stored description and runs its OnCreate. The first form made is the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    T* form = Create<T>(this);
+    reference = form;
+    FinishCreateForm(*form);
+  }
+  // Shows the main form and dispatches events until Terminate.
+  void Run();
+  // The loop returns once the event in hand has been dealt with.
+  void Terminate() { FTerminated = true; }
+  bool Terminated() const { return FTerminated; }
+
+  TForm* MainForm() const { return FMainForm; }
+  const TIcon& Icon() const { return FIcon; }
+  const std::string& Title() const { return FTitle; }
+
+  // The one-line report of an error that escaped a handler.
+  void ShowException(const std::exception& error) const;
+
+  WindowSystem& Windows() const;
+  void SetWindowSystem(std::unique_ptr<WindowSystem> windows);
+  // Dispatches the events already received, without waiting (for tests).
+  void ProcessMessages();
+
+ private:
+  void FinishCreateForm(TForm& form);
+  void Dispatch(const TWindowEvent& event);
+
+  std::string FTitle;
+  TIcon FIcon;
+  TForm* FMainForm = nullptr;
+  bool FTerminated = false;
+  int FSignalFd = -1;
+  std::unique_ptr<WindowSystem> FWindows;
+};
+
+// The application object, created before main runs.
+extern TApplication* Application;
+
+}  // namespace vcl

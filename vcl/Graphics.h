@@ -1,0 +1,132 @@
+// Colours, canvases and the graphics that a picture can hold.
+//
+// A TBitmap keeps its pixels exactly as read, one TColor per pixel, top row first; nothing is
+// converted to the screen's depth until a canvas of a window draws it (see WindowSystem.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "Classes.h"
+
+namespace vcl {
+
+// Red in the lowest byte, then green, then blue. Values with the top byte 0xFF name system
+// colours, which only a window system can resolve.
+enum TColor : std::int32_t {
+  clBlack = 0x000000,
+  clMaroon = 0x000080,
+  clSilver = 0xC0C0C0,
+  clWhite = 0xFFFFFF,
+  clWindowText = static_cast<std::int32_t>(0xFF000008),
+  clBtnFace = static_cast<std::int32_t>(0xFF00000F),
+  clNone = 0x1FFFFFFF,
+};
+
+// What a pixel read outside a canvas gives.
+inline constexpr TColor CLR_INVALID = static_cast<TColor>(-1);
+
+constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return static_cast<TColor>(r | (g << 8) | (b << 16));
+}
+constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+
+// A stored graphic that cannot be read.
+class EInvalidGraphic : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TBitmap;
+
+// A drawing surface: a bitmap's pixels, or a window during a paint.
+class TCanvas : public TObject {
+ public:
+  // Pixels[X][Y]: the colour of a pixel, CLR_INVALID outside the surface.
+  TColor Pixels(int X, int Y) const { return GetPixel(X, Y); }
+  void SetPixels(int X, int Y, TColor color) { SetPixel(X, Y, color); }
+  // Copies the whole bitmap, unscaled and opaque, with its top-left pixel at (X, Y).
+  void Draw(int X, int Y, const TBitmap& bitmap) { DrawBitmap(X, Y, bitmap); }
+
+ protected:
+  virtual TColor GetPixel(int /*X*/, int /*Y*/) const { return CLR_INVALID; }
+  virtual void SetPixel(int /*X*/, int /*Y*/, TColor /*color*/) {}
+  virtual void DrawBitmap(int /*X*/, int /*Y*/, const TBitmap& /*bitmap*/) {}
+};
+
+class TGraphic : public TObject {
+ public:
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+};
+
+class TBitmap final : public TGraphic {
+ public:
+  TBitmap();
+  ~TBitmap() override;
+
+  int Width() const override { return FWidth; }
+  int Height() const override { return FHeight; }
+  TCanvas& Canvas() { return *FCanvas; }
+  const TCanvas& Canvas() const { return *FCanvas; }
+
+  // A new size; every pixel becomes black.
+  void SetSize(int width, int height);
+  // Reads a BMP file: 24 bits per pixel, uncompressed, rows bottom-up or top-down.
+  void LoadFromBMP(std::span<const std::uint8_t> file);
+  // The pixels, top row first, for a window system to upload.
+  std::span<const TColor> ScanPixels() const { return FPixels; }
+
+  // The window system's copy of the pixels, made on the first draw and kept with the bitmap.
+  struct TDeviceImage {
+    virtual ~TDeviceImage() = default;
+  };
+  TDeviceImage* DeviceImage() const { return FDeviceImage.get(); }
+  void SetDeviceImage(std::unique_ptr<TDeviceImage> image) const {
+    FDeviceImage = std::move(image);
+  }
+
+ private:
+  class TBitmapCanvas;
+  friend class TBitmapCanvas;
+
+  int FWidth = 0;
+  int FHeight = 0;
+  std::vector<TColor> FPixels;
+  std::unique_ptr<TCanvas> FCanvas;
+  mutable std::unique_ptr<TDeviceImage> FDeviceImage;
+};
+
+// Holds one graphic. Only bitmaps are stored in this program's pictures.
+class TPicture final : public TObject {
+ public:
+  TPicture();
+  ~TPicture() override;
+
+  // The bitmap; the same object at every request.
+  TBitmap& Bitmap();
+  // Reads the stored form of a picture: the graphic's class name as a one-byte length and
+  // its characters, the 32-bit size of the data that follows, and the data. Throws
+  // EInvalidGraphic naming what is wrong.
+  void ReadData(std::span<const std::uint8_t> record);
+
+ private:
+  std::unique_ptr<TBitmap> FBitmap;
+};
+
+// An icon image as ARGB pixels (alpha in the top byte), top row first.
+struct TIcon {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint32_t> Pixels;
+
+  // Reads a .ico file's first image: 4 bits per pixel with a 16-colour table and a 1-bit mask.
+  static TIcon FromICO(std::span<const std::uint8_t> file);
+};
+
+}  // namespace vcl

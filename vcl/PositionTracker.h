@@ -1,0 +1,33 @@
+// Where a window stands while moves to it are still on their way.
+//
+// A form sends moves without waiting, and the window system (or a window manager acting for
+// it) reports positions later. A report that echoes a move still in flight, or that was made
+// before the oldest move in flight was processed, says nothing new: taking it would pull a
+// dragged window back. Any other report is the window manager's own word and is followed.
+#pragma once
+
+#include <deque>
+#include <optional>
+
+#include "Types.h"
+
+namespace vcl {
+
+class TPositionTracker {
+ public:
+  void Sent(TPoint position, unsigned long serial);
+  // The position to take from a report, if any.
+  std::optional<TPoint> Report(TPoint position, unsigned long serial);
+  bool InFlight() const { return !FInFlight.empty(); }
+
+ private:
+  struct TMove {
+    TPoint Position;
+    unsigned long Serial;
+  };
+  // A window manager may swallow moves without a word; the oldest are forgotten past this.
+  static constexpr std::size_t kMaxInFlight = 256;
+  std::deque<TMove> FInFlight;
+};
+
+}  // namespace vcl

@@ -1,0 +1,36 @@
+// A set of pixels kept as y-x banded rectangles.
+//
+// The rectangles are sorted by top, then left, never overlap, and a band (the rectangles that
+// share one top and bottom) never touches the next band with the same spans: such bands are
+// coalesced into one. Equal pixel sets therefore have equal rectangle lists.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "Types.h"
+
+namespace vcl {
+
+class TRegion {
+ public:
+  TRegion() = default;
+  explicit TRegion(const TRect& rect);
+
+  // Adds the pixels of a rectangle. A rectangle below everything already held, or on the
+  // last row band and right of it (the order of a row-by-row scan), costs amortised O(1).
+  void Union(const TRect& rect);
+  void Union(const TRegion& other);
+
+  std::span<const TRect> Rects() const { return FRects; }
+  bool IsEmpty() const { return FRects.empty(); }
+  TRect Bounds() const;
+  bool Contains(int x, int y) const;
+
+  friend bool operator==(const TRegion&, const TRegion&) = default;
+
+ private:
+  std::vector<TRect> FRects;
+};
+
+}  // namespace vcl

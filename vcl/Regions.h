@@ -1,0 +1,36 @@
+// Region objects behind handles, and giving a window its outline.
+//
+// A handle names a region until DeleteObject; handles are never reused, so a deleted or null
+// handle is refused without touching any other region.
+#pragma once
+
+#include <cstddef>
+
+#include "Region.h"
+#include "WindowSystem.h"
+
+namespace vcl {
+
+using HRGN = struct HRGN__*;
+
+inline constexpr int RGN_OR = 2;
+// Results of CombineRgn.
+inline constexpr int RGN_ERROR = 0;
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+inline constexpr int COMPLEXREGION = 3;
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
+bool DeleteObject(HRGN region);
+
+// The window takes the region as its outline and owns it from then on; a null region leaves
+// the window unshaped. With redraw set, a shown window is painted again.
+int SetWindowRgn(HWND window, HRGN region, bool redraw);
+
+// The region a handle names, or null.
+const TRegion* RegionOf(HRGN region);
+// How many region objects are alive, so that tests can see that nothing leaks.
+std::size_t LiveRegionCount();
+
+}  // namespace vcl

@@ -1,0 +1,84 @@
+// The narrow interface between the class library and the window system it runs on.
+//
+// Everything the forms need from a display goes through WindowSystem: the X11 backend in
+// x11/ implements it, and the unit tests use a double that records the calls. Nothing here
+// names an Xlib type, so the form logic can be read and tested without a display.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Graphics.h"
+#include "Types.h"
+
+namespace vcl {
+
+// A window of the window system; 0 is none.
+using HWND = unsigned long;
+
+struct TWindowSpec {
+  TRect Bounds;  // client area in screen pixels
+  bool Borderless = false;
+  bool FixedSize = false;
+  std::string Caption;
+  const TIcon* Icon = nullptr;
+};
+
+enum class TWindowEventKind {
+  Paint,         // Rects: the area to repaint, collected until the window system has no more
+  ButtonPress,   // Button, Shift, Root, Time
+  ButtonRelease, // Button, Shift, Root, Time
+  Motion,        // Shift, Root; queued motions have been merged into the last one
+  Configure,     // Root: the window's position on the screen; Serial
+  CloseRequest,  // the window manager asks the window to close
+};
+
+// Buttons the pointer delivery knows; others (wheel, side buttons) are never reported.
+enum class TPointerButton { Left, Middle, Right };
+
+struct TWindowEvent {
+  TWindowEventKind Kind = TWindowEventKind::Paint;
+  HWND Window = 0;
+  TPointerButton Button = TPointerButton::Left;
+  TShiftState Shift = 0;  // modifier keys and buttons held before the event
+  TPoint Root;            // the pointer on the screen, or the window's position for Configure
+  unsigned long Time = 0; // milliseconds, for telling double clicks
+  unsigned long Serial = 0;   // Configure: the last request the server had processed
+  std::vector<TRect> Rects;   // Paint
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  // A hidden top-level window.
+  virtual HWND CreateWindow(const TWindowSpec& spec) = 0;
+  virtual void DestroyWindow(HWND window) = 0;
+  virtual void SetBorderless(HWND window, bool borderless) = 0;
+  virtual void SetClientSize(HWND window, int width, int height, bool fixed) = 0;
+  // Limits drawing and input to the rectangles (sorted by top, then left, one band per row
+  // of equal tops); null removes the shape.
+  virtual void SetShape(HWND window, const std::vector<TRect>* rects) = 0;
+  virtual void Show(HWND window) = 0;
+  // Asks for the whole window to be painted again.
+  virtual void Invalidate(HWND window) = 0;
+  // Sends the move without waiting; returns the serial number of the request.
+  virtual unsigned long Move(HWND window, TPoint topLeft) = 0;
+  // Ends the window system's own hold of the pointer, taken at a button press.
+  virtual void ReleasePointer(unsigned long time) = 0;
+
+  // Copies a part of the bitmap to the window, limited to the clip rectangles. The first copy
+  // of a bitmap converts it to the screen's format and keeps it with the bitmap.
+  virtual void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
+                          std::span<const TRect> clip) = 0;
+
+  // The next event already received, without waiting; false when there is none.
+  virtual bool NextEvent(TWindowEvent& event) = 0;
+  // Waits until an event may be ready or wakeFd becomes readable; sends what is buffered first.
+  virtual void WaitForEvents(int wakeFd) = 0;
+};
+
+}  // namespace vcl
