@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs the program under valgrind on a private Xvfb through start-up, painting, a drag and a
+# right press, and fails on any memory error, on any block definitely or indirectly lost, and
+# on any exit status but 0.
+# Usage: run_under_valgrind.sh PROGRAM SUPPRESSIONS
+# Needs: valgrind, xvfb, xdotool.
+set -uo pipefail
+
+program=$1
+suppressions=$2
+
+for tool in valgrind Xvfb xdotool; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0: $tool is missing (apt-get install valgrind xvfb xdotool)" >&2
+    exit 1
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [[ -s $work/valgrind.log ]]; then
+    echo "---- valgrind log" >&2
+    cat "$work/valgrind.log" >&2
+  fi
+  if [[ -s $work/program.log ]]; then
+    echo "---- program output" >&2
+    cat "$work/program.log" >&2
+  fi
+  exit 1
+}
+
+# Polls a condition for at most about a minute; valgrind makes the program slow, not wrong.
+wait_for() {
+  local tries=600
+  until "$@"; do
+    ((--tries > 0)) || return 1
+    sleep 0.1
+  done
+}
+
+# The server picks a free display number itself and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+  </dev/null >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display_known() { [[ $(wc -l <"$work/display") -ge 1 ]]; }
+wait_for display_known || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+valgrind --leak-check=full --show-leak-kinds=definite,indirect \
+  --errors-for-leak-kinds=definite,indirect --error-exitcode=99 --num-callers=40 \
+  --suppressions="$suppressions" --gen-suppressions=all --log-file="$work/valgrind.log" \
+  "$program" </dev/null >"$work/program.log" 2>&1 &
+program_pid=$!
+
+window=$(timeout 120 xdotool search --sync --onlyvisible --class '^Toadstool$' | head -n1)
+[[ -n $window ]] || fail "no visible window of class Toadstool appeared"
+
+at() {  # true when the window's top-left corner is at ($1, $2) on the screen
+  local X= Y=
+  eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | grep -E '^[XY]=')"
+  [[ $X == "$1" && $Y == "$2" ]]
+}
+wait_for at 247 107 || fail "the window did not appear at (247, 107)"
+
+# (116, 10) in the window is on the figure: press there, move by (+40, +50), release.
+xdotool mousemove 363 117 mousedown 1 mousemove 373 137 mousemove 403 157 mouseup 1
+wait_for at 287 157 || fail "the drag did not move the window to (287, 157)"
+
+# A right press on the figure at its new place ends the program.
+xdotool mousemove 403 167 mousedown 3 mouseup 3
+
+ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+wait_for ended || fail "the program did not end after the right press"
+wait "$program_pid"
+status=$?
+program_pid=
+
+case $status in
+  0) ;;
+  99) fail "valgrind found errors or lost blocks" ;;
+  *) fail "the program ended with status $status" ;;
+esac
+grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|All heap blocks' "$work/valgrind.log"
+echo "valgrind: clean run through start-up, paint, drag and right press"
