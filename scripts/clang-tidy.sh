@@ -18,20 +18,20 @@ for tool in clang-tidy run-clang-tidy; do
     exit 2
   fi
 done
-# Generated sources must exist before they can be parsed.
-cmake --build "$build_dir" --parallel "$(nproc)"
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
 run-clang-tidy -quiet -j "$(nproc)" -p "$build_dir" \
-  "^$root/(src|vcl|tools)/.*\.cpp$" >"$log" 2>&1 || status=$?
+  "^$root/(src|vcl|tools)/.*\.cpp$" 2>&1 | sed 's/\x1b\[[0-9;]*m//g' >"$log" || status=$?
 # run-clang-tidy echoes each command line; the findings are what matters.
 grep -v -E '^(clang-tidy|Enabled checks:|[0-9]+ warnings? generated|Suppressed [0-9]+ warnings|Use -header-filter|Running clang-tidy)' "$log" || true
 
-if grep -q -E ': (warning|error):' "$log"; then
-  findings=$(grep -c -E ': (warning|error):' "$log")
-  echo "clang-tidy: $findings findings" >&2
+# A finding in a header shows once for each file that includes it: list each one once.
+findings=$(grep -E ': (warning|error):' "$log" | sort -u || true)
+if [[ -n $findings ]]; then
+  echo "clang-tidy findings:" >&2
+  echo "$findings" >&2
   exit 1
 fi
 if [[ $status -ne 0 ]]; then
