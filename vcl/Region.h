@@ -5,6 +5,7 @@
 // coalesced into one. Equal pixel sets therefore have equal rectangle lists.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -27,10 +28,14 @@ class TRegion {
   TRect Bounds() const;
   bool Contains(int x, int y) const;
 
-  friend bool operator==(const TRegion&, const TRegion&) = default;
+  friend bool operator==(const TRegion& a, const TRegion& b) { return a.FRects == b.FRects; }
 
  private:
+  void CoalesceLastBand();
+  void FindLastBand();
+
   std::vector<TRect> FRects;
+  std::size_t FLastBand = 0;  // index of the last band's first rectangle
 };
 
 }  // namespace vcl

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "Region.h"
 #include "WindowSystem.h"
@@ -32,5 +33,16 @@ int SetWindowRgn(HWND window, HRGN region, bool redraw);
 const TRegion* RegionOf(HRGN region);
 // How many region objects are alive, so that tests can see that nothing leaks.
 std::size_t LiveRegionCount();
+
+// What the region functions were asked to do, for tests: the rectangles given to
+// CreateRectRgn in order, and how often CombineRgn and DeleteObject were called, failed calls
+// included.
+struct TRegionCalls {
+  std::vector<TRect> Created;
+  int Combined = 0;
+  int Deleted = 0;
+};
+// Starts recording into calls; null stops.
+void RecordRegionCalls(TRegionCalls* calls);
 
 }  // namespace vcl
