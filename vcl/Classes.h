@@ -24,6 +24,9 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Reports the one line "program: message" on stderr and ends the program with exit code 1.
+[[noreturn]] void Fatal(std::string_view message);
+
 // A stored form description or resource that cannot be read.
 class EReadError : public Exception {
  public:

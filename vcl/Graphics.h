@@ -26,6 +26,9 @@ enum TColor : std::int32_t {
   clNone = 0x1FFFFFFF,
 };
 
+// The colour a stored description names (clWhite, ...); false for an unknown name.
+bool IdentToColor(std::string_view ident, TColor& color);
+
 // What a pixel read outside a canvas gives.
 inline constexpr TColor CLR_INVALID = static_cast<TColor>(-1);
 

@@ -21,8 +21,8 @@ class TPointerCapture {
     bool ReleasePointer = false;  // the window system's hold must end now
   };
 
-  // buttonsHeld: the buttons down after the event, as ssLeft, ssRight and ssMiddle.
-  TAction Press(TMouseButton button, TPoint root, unsigned long time, TShiftState buttonsHeld);
+  TAction Press(TMouseButton button, TPoint root, unsigned long time);
+  // buttonsHeld: the buttons still down after the release, as ssLeft, ssRight and ssMiddle.
   TAction Release(TMouseButton button, TShiftState buttonsHeld);
   bool Captured() const { return FCaptured; }
 

@@ -29,9 +29,9 @@ struct TWindowSpec {
 
 enum class TWindowEventKind {
   Paint,         // Rects: the area to repaint, collected until the window system has no more
-  ButtonPress,   // Button, Shift, Root, Time
-  ButtonRelease, // Button, Shift, Root, Time
-  Motion,        // Shift, Root; queued motions have been merged into the last one
+  MouseDown,     // Button, Shift, Root, Time
+  MouseUp,       // Button, Shift, Root, Time
+  MouseMove,     // Shift, Root; queued motions have been merged into the last one
   Configure,     // Root: the window's position on the screen; Serial
   CloseRequest,  // the window manager asks the window to close
 };
@@ -68,7 +68,7 @@ class WindowSystem {
   // Sends the move without waiting; returns the serial number of the request.
   virtual unsigned long Move(HWND window, TPoint topLeft) = 0;
   // Ends the window system's own hold of the pointer, taken at a button press.
-  virtual void ReleasePointer(unsigned long time) = 0;
+  virtual void ReleasePointer() = 0;
 
   // Copies a part of the bitmap to the window, limited to the clip rectangles. The first copy
   // of a bitmap converts it to the screen's format and keeps it with the bitmap.

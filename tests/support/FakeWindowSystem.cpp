@@ -1,0 +1,79 @@
+#include "FakeWindowSystem.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using namespace vcl;
+
+FakeWindowSystem::Window* FakeWindowSystem::Find(HWND id) {
+  for (Window& w : Windows) {
+    if (w.Id == id) return &w;
+  }
+  throw std::logic_error("no such window");
+}
+
+HWND FakeWindowSystem::CreateWindow(const TWindowSpec& spec) {
+  Window w{.Id = Windows.size() + 1, .Spec = spec};
+  w.Position = {spec.Bounds.Left, spec.Bounds.Top};
+  Windows.push_back(w);
+  Calls.push_back("CreateWindow " + std::to_string(spec.Bounds.Left) + " " +
+                  std::to_string(spec.Bounds.Top) + " " + std::to_string(spec.Bounds.Width()) +
+                  " " + std::to_string(spec.Bounds.Height()) +
+                  (spec.Borderless ? " borderless" : ""));
+  return w.Id;
+}
+
+void FakeWindowSystem::DestroyWindow(HWND window) {
+  Calls.push_back("DestroyWindow " + std::to_string(window));
+}
+
+void FakeWindowSystem::SetBorderless(HWND window, bool borderless) {
+  Find(window)->Spec.Borderless = borderless;
+  Calls.push_back(std::string("SetBorderless ") + (borderless ? "true" : "false"));
+}
+
+void FakeWindowSystem::SetClientSize(HWND window, int width, int height, bool fixed) {
+  TRect& b = Find(window)->Spec.Bounds;
+  b.Right = b.Left + width;
+  b.Bottom = b.Top + height;
+  Calls.push_back("SetClientSize " + std::to_string(width) + " " + std::to_string(height) +
+                  (fixed ? " fixed" : ""));
+}
+
+void FakeWindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+  Window* w = Find(window);
+  w->Shaped = rects != nullptr;
+  w->Shape = rects ? *rects : std::vector<TRect>{};
+  Calls.push_back(rects ? "SetShape " + std::to_string(rects->size()) : "SetShape none");
+}
+
+void FakeWindowSystem::Show(HWND window) {
+  Find(window)->Shown = true;
+  Calls.push_back("Show");
+}
+
+void FakeWindowSystem::Invalidate(HWND) { Calls.push_back("Invalidate"); }
+
+unsigned long FakeWindowSystem::Move(HWND window, TPoint topLeft) {
+  Find(window)->Position = topLeft;
+  Calls.push_back("Move " + std::to_string(topLeft.X) + " " + std::to_string(topLeft.Y));
+  return NextSerial++;
+}
+
+void FakeWindowSystem::ReleasePointer() { Calls.push_back("ReleasePointer"); }
+
+void FakeWindowSystem::DrawBitmap(HWND, const TBitmap& bitmap, TPoint at,
+                                  std::span<const TRect> clip) {
+  Calls.push_back("DrawBitmap " + std::to_string(bitmap.Width()) + "x" +
+                  std::to_string(bitmap.Height()) + " at " + std::to_string(at.X) + " " +
+                  std::to_string(at.Y) + " clip " + std::to_string(clip.size()));
+}
+
+bool FakeWindowSystem::NextEvent(TWindowEvent& event) {
+  if (Queue.empty()) return false;
+  event = Queue.front();
+  Queue.pop_front();
+  return true;
+}
+
+void FakeWindowSystem::WaitForEvents(int) {}

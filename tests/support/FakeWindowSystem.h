@@ -1,0 +1,46 @@
+// A window system that records what the class library asks of it and delivers events that a
+// test queues, so that forms and handlers can be tested without a display.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "vcl/WindowSystem.h"
+
+class FakeWindowSystem final : public vcl::WindowSystem {
+ public:
+  struct Window {
+    vcl::HWND Id = 0;
+    vcl::TWindowSpec Spec;
+    bool Shown = false;
+    bool Shaped = false;
+    std::vector<vcl::TRect> Shape;
+    vcl::TPoint Position;
+  };
+
+  // Every call, one line each, e.g. "Move 1 250 110".
+  std::vector<std::string> Calls;
+  std::vector<Window> Windows;
+  std::deque<vcl::TWindowEvent> Queue;
+  unsigned long NextSerial = 1;
+
+  Window& Only() { return Windows.at(0); }
+
+  vcl::HWND CreateWindow(const vcl::TWindowSpec& spec) override;
+  void DestroyWindow(vcl::HWND window) override;
+  void SetBorderless(vcl::HWND window, bool borderless) override;
+  void SetClientSize(vcl::HWND window, int width, int height, bool fixed) override;
+  void SetShape(vcl::HWND window, const std::vector<vcl::TRect>* rects) override;
+  void Show(vcl::HWND window) override;
+  void Invalidate(vcl::HWND window) override;
+  unsigned long Move(vcl::HWND window, vcl::TPoint topLeft) override;
+  void ReleasePointer() override;
+  void DrawBitmap(vcl::HWND window, const vcl::TBitmap& bitmap, vcl::TPoint at,
+                  std::span<const vcl::TRect> clip) override;
+  bool NextEvent(vcl::TWindowEvent& event) override;
+  void WaitForEvents(int wakeFd) override;
+
+ private:
+  Window* Find(vcl::HWND id);
+};

@@ -1,0 +1,59 @@
+// An application object of its own for each test, on a recording window system, standing in
+// for the global Application while the test runs.
+#pragma once
+
+#include <memory>
+
+#include "FakeWindowSystem.h"
+#include "vcl/Forms.h"
+
+class TestApplication {
+ public:
+  TestApplication() : FSaved(vcl::Application) {
+    auto windows = std::make_unique<FakeWindowSystem>();
+    Windows = windows.get();
+    App.SetWindowSystem(std::move(windows));
+    vcl::Application = &App;
+  }
+  ~TestApplication() { vcl::Application = FSaved; }
+  TestApplication(const TestApplication&) = delete;
+  TestApplication& operator=(const TestApplication&) = delete;
+
+  // Queues an event for the form's window and dispatches everything queued.
+  void Deliver(vcl::TWindowEvent event) {
+    if (event.Window == 0) event.Window = Windows->Only().Id;
+    Windows->Queue.push_back(std::move(event));
+    App.ProcessMessages();
+  }
+
+  vcl::TApplication App;
+  FakeWindowSystem* Windows = nullptr;
+
+ private:
+  vcl::TApplication* FSaved;
+};
+
+// Events as the X11 backend reports them: screen coordinates, buttons held before the event.
+inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TPointerButton button,
+                                      int rootX, int rootY, vcl::TShiftState held,
+                                      unsigned long time) {
+  vcl::TWindowEvent event;
+  event.Kind = kind;
+  event.Button = button;
+  event.Shift = held;
+  event.Root = {rootX, rootY};
+  event.Time = time;
+  return event;
+}
+inline vcl::TWindowEvent MouseDown(vcl::TPointerButton button, int rootX, int rootY,
+                                   vcl::TShiftState held = 0, unsigned long time = 0) {
+  return PointerEvent(vcl::TWindowEventKind::MouseDown, button, rootX, rootY, held, time);
+}
+inline vcl::TWindowEvent MouseUp(vcl::TPointerButton button, int rootX, int rootY,
+                                 vcl::TShiftState held = 0, unsigned long time = 0) {
+  return PointerEvent(vcl::TWindowEventKind::MouseUp, button, rootX, rootY, held, time);
+}
+inline vcl::TWindowEvent MouseMove(int rootX, int rootY, vcl::TShiftState held = 0) {
+  return PointerEvent(vcl::TWindowEventKind::MouseMove, vcl::TPointerButton::Left, rootX, rootY,
+                      held, 0);
+}

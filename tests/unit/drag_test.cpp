@@ -1,0 +1,169 @@
+// The program's mouse handlers, driven through the class library's pointer delivery on a
+// recording window system. The window starts at (247, 107).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestApplication.h"
+#include "Unit1.h"
+
+using namespace vcl;
+
+namespace {
+
+constexpr int kLeft = 247;
+constexpr int kTop = 107;
+
+// The program's form on a recording window system, made anew for each case.
+struct Session {
+  Session() {
+    t.App.CreateForm(Form1);
+    t.Windows->Calls.clear();
+  }
+  ~Session() { Form1 = nullptr; }
+
+  void Send(const TWindowEvent& event) {
+    TWindowEvent e = event;
+    e.Window = Form1->Handle();
+    Form1->HandleEvent(e);
+  }
+  // A left press at a client point of the window where it stands now.
+  void Grab(int x, int y) {
+    Send(MouseDown(TPointerButton::Left, Form1->Left() + x, Form1->Top() + y));
+  }
+  std::vector<std::string> TakeCalls() {
+    auto calls = std::move(t.Windows->Calls);
+    t.Windows->Calls.clear();
+    return calls;
+  }
+
+  TestApplication t;
+};
+
+enum class State { Idle, Dragging };
+
+struct Transition {
+  const char* name;
+  State from;
+  TWindowEvent event;  // in client coordinates of the window at its start
+  bool terminates;
+  State to;
+  TPoint grab;  // the grab point of the next state, when Dragging
+};
+
+TWindowEvent At(TWindowEvent e) {
+  e.Root.X += kLeft;
+  e.Root.Y += kTop;
+  return e;
+}
+
+const Transition kTransitions[] = {
+    {"idle left press", State::Idle, At(MouseDown(TPointerButton::Left, 10, 20)), false,
+     State::Dragging, {10, 20}},
+    {"idle right press", State::Idle, At(MouseDown(TPointerButton::Right, 10, 20)), true,
+     State::Idle, {}},
+    {"idle middle press", State::Idle, At(MouseDown(TPointerButton::Middle, 10, 20)), false,
+     State::Idle, {}},
+    {"idle move", State::Idle, At(MouseMove(30, 40, ssLeft)), false, State::Idle, {}},
+    {"idle left release", State::Idle, At(MouseUp(TPointerButton::Left, 10, 20, ssLeft)), false,
+     State::Idle, {}},
+    {"idle right release", State::Idle, At(MouseUp(TPointerButton::Right, 10, 20, ssRight)),
+     false, State::Idle, {}},
+    {"dragging left press", State::Dragging, At(MouseDown(TPointerButton::Left, 70, 80, ssLeft)),
+     false, State::Dragging, {70, 80}},
+    {"dragging right press", State::Dragging,
+     At(MouseDown(TPointerButton::Right, 400, -50, ssLeft)), true, State::Dragging, {50, 60}},
+    {"dragging middle press", State::Dragging,
+     At(MouseDown(TPointerButton::Middle, 50, 60, ssLeft)), false, State::Dragging, {50, 60}},
+    {"dragging left release", State::Dragging, At(MouseUp(TPointerButton::Left, 50, 60, ssLeft)),
+     false, State::Idle, {}},
+    {"dragging right release", State::Dragging,
+     At(MouseUp(TPointerButton::Right, 50, 60, ssLeft | ssRight)), false, State::Idle, {}},
+    {"dragging middle release far away", State::Dragging,
+     At(MouseUp(TPointerButton::Middle, -300, 900, ssLeft | ssMiddle)), false, State::Idle, {}},
+};
+
+TEST(Drag, StateTable) {
+  for (const Transition& c : kTransitions) {
+    SCOPED_TRACE(c.name);
+    Session fresh;
+    if (c.from == State::Dragging) fresh.Grab(50, 60);
+    fresh.TakeCalls();
+
+    fresh.Send(c.event);
+    EXPECT_EQ(fresh.t.App.Terminated(), c.terminates);
+    EXPECT_EQ(Form1->Left(), kLeft) << "a press or release never moves the window";
+    EXPECT_EQ(Form1->Top(), kTop);
+    for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
+
+    // A probe move tells the state: only a drag moves the window, to pointer less grab point.
+    fresh.Send(MouseMove(600, 500, ssLeft));
+    if (c.to == State::Dragging) {
+      EXPECT_EQ(Form1->Left(), 600 - c.grab.X);
+      EXPECT_EQ(Form1->Top(), 500 - c.grab.Y);
+    } else {
+      EXPECT_EQ(Form1->Left(), kLeft);
+      EXPECT_EQ(Form1->Top(), kTop);
+      EXPECT_TRUE(fresh.TakeCalls().empty());
+    }
+  }
+}
+
+TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
+  struct Case {
+    const char* name;
+    int dx, dy;
+    std::vector<std::string> calls;
+  };
+  const Case cases[] = {
+      {"only x", 1, 0, {"Move 248 107"}},
+      {"only y", 0, 1, {"Move 247 108"}},
+      {"both, in two writes", -3, 5, {"Move 244 107", "Move 244 112"}},
+      {"the grab point itself", 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session fresh;
+    fresh.Grab(50, 60);
+    fresh.TakeCalls();
+    fresh.Send(MouseMove(kLeft + 50 + c.dx, kTop + 60 + c.dy, ssLeft));
+    EXPECT_EQ(fresh.TakeCalls(), c.calls);
+  }
+}
+
+TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
+  Session s;
+  s.Grab(50, 60);
+  // The server has not reported any of these moves yet: each is computed from the position
+  // the form has set, so the grab point stays under the pointer at every step.
+  for (int i = 1; i <= 100; ++i) {
+    s.Send(MouseMove(kLeft + 50 + 7 * i, kTop + 60 - 3 * i, ssLeft));
+    ASSERT_EQ(Form1->Left(), kLeft + 7 * i);
+    ASSERT_EQ(Form1->Top(), kTop - 3 * i);
+  }
+  EXPECT_EQ(s.t.Windows->Only().Position, (TPoint{kLeft + 700, kTop - 300}));
+}
+
+TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
+  Session s;
+  s.Grab(50, 60);
+  s.Send(MouseDown(TPointerButton::Middle, kLeft + 50, kTop + 60, ssLeft));
+  s.Send(MouseMove(kLeft + 60, kTop + 60, ssLeft | ssMiddle));
+  EXPECT_EQ(Form1->Left(), kLeft + 10) << "a middle press leaves the drag going";
+  s.Send(MouseUp(TPointerButton::Middle, kLeft + 60, kTop + 60, ssLeft | ssMiddle));
+  s.TakeCalls();
+  s.Send(MouseMove(kLeft + 200, kTop + 200, ssLeft));
+  EXPECT_EQ(Form1->Left(), kLeft + 10);
+  EXPECT_TRUE(s.TakeCalls().empty());
+}
+
+TEST(Drag, ModifierKeysChangeNothing) {
+  Session s;
+  s.Grab(50, 60);
+  s.Send(MouseMove(kLeft + 60, kTop + 70, ssLeft | ssShift | ssCtrl | ssAlt));
+  EXPECT_EQ(Form1->Left(), kLeft + 10);
+  EXPECT_EQ(Form1->Top(), kTop + 10);
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The class library's form: building it from its description, its window, painting, and how
+// pointer events, positions and errors reach it. A recording window system stands in for X11.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestApplication.h"
+#include "Unit1.h"
+#include "vcl/PositionTracker.h"
+
+using namespace vcl;
+
+namespace {
+
+struct Session {
+  Session() { t.App.CreateForm(Form1); }
+  ~Session() { Form1 = nullptr; }
+  // Straight to the form, whether or not the loop would still run.
+  void Send(TWindowEvent event) {
+    event.Window = Form1->Handle();
+    Form1->HandleEvent(event);
+  }
+  std::vector<std::string> TakeCalls() {
+    auto calls = std::move(t.Windows->Calls);
+    t.Windows->Calls.clear();
+    return calls;
+  }
+  TestApplication t;
+};
+
+TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
+  Session s;
+  EXPECT_EQ(Form1->Name(), "Form1");
+  EXPECT_EQ(Form1->Caption(), "Form1");
+  EXPECT_EQ(Form1->Color(), clBtnFace);
+  EXPECT_EQ(Form1->Font().Name, "MS Sans Serif");
+  EXPECT_EQ(Form1->Font().Height, -11);
+  EXPECT_EQ(Form1->BorderStyle(), TFormBorderStyle::bsNone);
+  ASSERT_NE(Form1->Image1, nullptr);
+  EXPECT_EQ(Form1->Image1->Name(), "Image1");
+  EXPECT_FALSE(Form1->Image1->Visible());
+  EXPECT_EQ(Form1->Image1->Width(), 273) << "the stored size of the image affects nothing";
+  EXPECT_EQ(Form1->Image1->Picture().Bitmap().Width(), 280);
+  EXPECT_EQ(s.t.App.MainForm(), Form1);
+
+  EXPECT_EQ(Form1->Left(), 247);
+  EXPECT_EQ(Form1->Top(), 107);
+  EXPECT_EQ(Form1->ClientWidth(), 280);
+  EXPECT_EQ(Form1->ClientHeight(), 280);
+  const std::vector<std::string> calls = s.TakeCalls();
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0], "CreateWindow 247 107 280 280 borderless")
+      << "one window, made with its frame off and at the picture's size";
+  EXPECT_EQ(calls[1].rfind("SetShape ", 0), 0u);
+  EXPECT_TRUE(s.t.Windows->Only().Shaped);
+  EXPECT_FALSE(s.t.Windows->Only().Shown);
+  EXPECT_EQ(s.t.Windows->Only().Spec.Caption, "Form1");
+  EXPECT_EQ(s.t.Windows->Only().Spec.Icon->Width, 32);
+}
+
+TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {
+  Session s;
+  s.TakeCalls();
+  TWindowEvent paint;
+  paint.Kind = TWindowEventKind::Paint;
+  paint.Rects = {{0, 0, 10, 10}, {100, 100, 180, 120}};
+  s.t.Deliver(paint);
+  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"DrawBitmap 280x280 at 0 0 clip 2"});
+}
+
+TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
+  const std::size_t before = LiveRegionCount();
+  {
+    Session s;
+    EXPECT_EQ(LiveRegionCount(), before + 1) << "only the window's region is alive";
+  }
+  EXPECT_EQ(LiveRegionCount(), before);
+}
+
+TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
+  Session s;
+  s.TakeCalls();
+  EXPECT_EQ(SetWindowRgn(Form1->Handle(), nullptr, true), 1);
+  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"SetShape none"});
+  Form1->Show();
+  s.TakeCalls();
+  SetWindowRgn(Form1->Handle(), CreateRectRgn(0, 0, 5, 5), true);
+  EXPECT_EQ(s.TakeCalls(), (std::vector<std::string>{"SetShape 1", "Invalidate"}));
+  EXPECT_EQ(SetWindowRgn(Form1->Handle() + 100, nullptr, true), 0) << "no such window";
+}
+
+// The buttons held before an event, as the X server reports them.
+constexpr TShiftState kNone = 0;
+
+TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
+  using B = TPointerButton;
+  struct Step {
+    bool press;
+    B button;
+    TShiftState held;
+    bool releasesPointer;  // X's own hold is given back at this event
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"left press and release", {{true, B::Left, kNone, false}, {false, B::Left, ssLeft, false}}},
+      {"a right press takes no capture", {{true, B::Right, kNone, true}}},
+      {"a middle press takes no capture", {{true, B::Middle, kNone, true}}},
+      {"a middle click during a drag keeps it",
+       {{true, B::Left, kNone, false},
+        {true, B::Middle, ssLeft, false},
+        {false, B::Middle, ssLeft | ssMiddle, false},
+        {false, B::Left, ssLeft, false}}},
+      {"the capture ends with the left button, whatever else is held",
+       {{true, B::Left, kNone, false},
+        {true, B::Middle, ssLeft, false},
+        {false, B::Left, ssLeft | ssMiddle, true}}},
+      {"a left press under another button captures",
+       {{true, B::Middle, kNone, true},
+        {true, B::Left, ssMiddle, false},
+        {false, B::Left, ssLeft | ssMiddle, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    s.TakeCalls();
+    for (const Step& step : c.steps) {
+      s.Send(step.press ? MouseDown(step.button, 300, 200, step.held)
+                        : MouseUp(step.button, 300, 200, step.held));
+      const std::vector<std::string> calls = s.TakeCalls();
+      const bool released = std::count(calls.begin(), calls.end(), "ReleasePointer") > 0;
+      EXPECT_EQ(released, step.releasesPointer);
+    }
+  }
+}
+
+// A form that records what reaches its handlers.
+class TRecordingForm : public TForm {
+ public:
+  using TForm::TForm;
+  std::string_view ClassName() const override { return "TRecordingForm"; }
+  TPublished Published() override { return {}; }
+  struct Press {
+    TMouseButton Button;
+    TShiftState Shift;
+    int X, Y;
+  };
+  std::vector<Press> Presses;
+};
+
+TRecordingForm* MakeRecordingForm(TestApplication& t) {
+  auto* form = t.App.Create<TRecordingForm>(&t.App);
+  form->SetLeft(247);
+  form->SetTop(107);
+  form->SetWidth(280);
+  form->SetHeight(280);
+  form->OnMouseDown = [form](TObject*, TMouseButton b, TShiftState shift, int x, int y) {
+    form->Presses.push_back({b, shift, x, y});
+  };
+  form->Handle();
+  return form;
+}
+
+TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
+  using B = TPointerButton;
+  struct Press {
+    B button;
+    int x, y;
+    unsigned long time;
+    bool isDouble;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+  };
+  const Case cases[] = {
+      {"two quick presses", {{B::Left, 300, 200, 1000, false}, {B::Left, 302, 198, 1500, true}}},
+      {"a third press is single again",
+       {{B::Left, 300, 200, 1000, false},
+        {B::Left, 300, 200, 1100, true},
+        {B::Left, 300, 200, 1200, false}}},
+      {"too slow", {{B::Left, 300, 200, 1000, false}, {B::Left, 300, 200, 1501, false}}},
+      {"too far", {{B::Left, 300, 200, 1000, false}, {B::Left, 303, 200, 1100, false}}},
+      {"another button", {{B::Left, 300, 200, 1000, false}, {B::Middle, 300, 200, 1100, false}}},
+      {"right double", {{B::Right, 300, 200, 1000, false}, {B::Right, 300, 200, 1100, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApplication t;
+    TRecordingForm* form = MakeRecordingForm(t);
+    for (const Press& p : c.presses) {
+      t.Deliver(MouseDown(p.button, p.x, p.y, 0, p.time));
+      t.Deliver(MouseUp(p.button, p.x, p.y, 0, p.time + 10));
+    }
+    ASSERT_EQ(form->Presses.size(), c.presses.size());
+    for (std::size_t i = 0; i < c.presses.size(); ++i) {
+      EXPECT_EQ((form->Presses[i].Shift & ssDouble) != 0, c.presses[i].isDouble) << i;
+    }
+  }
+}
+
+TEST(Form, PressesCarryTheButtonHeldAndModifiers) {
+  TestApplication t;
+  TRecordingForm* form = MakeRecordingForm(t);
+  t.Deliver(MouseDown(TPointerButton::Middle, 300, 200, ssShift | ssCtrl | ssLeft));
+  ASSERT_EQ(form->Presses.size(), 1u);
+  EXPECT_EQ(form->Presses[0].Button, TMouseButton::mbMiddle);
+  EXPECT_EQ(form->Presses[0].Shift, ssShift | ssCtrl | ssLeft | ssMiddle);
+  EXPECT_EQ(form->Presses[0].X, 300 - 247);
+  EXPECT_EQ(form->Presses[0].Y, 200 - 107);
+}
+
+TEST(Form, ClientCoordinatesComeFromThePositionLastSetNotFromTheServer) {
+  TestApplication t;
+  TRecordingForm* form = MakeRecordingForm(t);
+  form->SetLeft(400);  // sent, not yet reported back
+  form->SetTop(-20);
+  t.Deliver(MouseDown(TPointerButton::Left, 410, -5));
+  ASSERT_EQ(form->Presses.size(), 1u);
+  EXPECT_EQ(form->Presses[0].X, 10);
+  EXPECT_EQ(form->Presses[0].Y, 15);
+}
+
+TEST(Form, WritingTheCurrentPositionSendsNothing) {
+  TestApplication t;
+  TRecordingForm* form = MakeRecordingForm(t);
+  t.Windows->Calls.clear();
+  form->SetLeft(247);
+  form->SetTop(107);
+  EXPECT_TRUE(t.Windows->Calls.empty());
+  form->SetLeft(248);
+  EXPECT_EQ(t.Windows->Calls, std::vector<std::string>{"Move 248 107"});
+  EXPECT_EQ(form->Left(), 248) << "a write reads back at once";
+}
+
+TWindowEvent Configure(int x, int y, unsigned long serial) {
+  TWindowEvent event;
+  event.Kind = TWindowEventKind::Configure;
+  event.Root = {x, y};
+  event.Serial = serial;
+  return event;
+}
+
+TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
+  struct Report {
+    int x, y;
+    unsigned long serial;
+    TPoint after;  // the form's position once the report is in
+  };
+  struct Case {
+    const char* name;
+    std::vector<TPoint> moves;  // sent with serials 1, 2, ...
+    std::vector<Report> reports;
+  };
+  const Case cases[] = {
+      {"a window manager's move with nothing in flight", {}, {{30, 40, 9, {30, 40}}}},
+      {"echoes of two moves",
+       {{250, 107}, {250, 110}},
+       {{250, 107, 2, {250, 110}}, {250, 110, 3, {250, 110}}}},
+      {"a stale report from before the moves",
+       {{300, 107}},
+       {{247, 107, 0, {300, 107}}, {300, 107, 2, {300, 107}}}},
+      {"a move the window manager changed", {{-50, 107}}, {{0, 107, 2, {0, 107}}}},
+      {"a changed move while a later one is in flight",
+       {{-50, 107}, {-50, 90}},
+       {{0, 107, 2, {-50, 90}}, {-50, 90, 3, {-50, 90}}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApplication t;
+    TRecordingForm* form = MakeRecordingForm(t);
+    for (const TPoint& p : c.moves) {
+      form->SetLeft(p.X);
+      form->SetTop(p.Y);
+    }
+    for (const Report& r : c.reports) {
+      t.Deliver(Configure(r.x, r.y, r.serial));
+      EXPECT_EQ((TPoint{form->Left(), form->Top()}), r.after) << r.x << "," << r.y;
+    }
+  }
+}
+
+TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
+  TestApplication t;
+  MakeRecordingForm(t);
+  TWindowEvent close;
+  close.Kind = TWindowEventKind::CloseRequest;
+  close.Window = t.Windows->Only().Id;
+  t.Windows->Queue.push_back(close);
+  t.Deliver(MouseDown(TPointerButton::Left, 300, 200));
+  EXPECT_TRUE(t.App.Terminated());
+  EXPECT_EQ(t.Windows->Queue.size(), 1u) << "the press after the close request stays queued";
+}
+
+TEST(Form, AnErrorInAHandlerIsReportedOnOneLineAndTheLoopGoesOn) {
+  TestApplication t;
+  TRecordingForm* form = MakeRecordingForm(t);
+  form->OnMouseMove = [](TObject*, TShiftState, int, int) {
+    throw std::runtime_error("the handler failed");
+  };
+  testing::internal::CaptureStderr();
+  t.Deliver(MouseMove(300, 200));
+  t.Deliver(MouseDown(TPointerButton::Left, 300, 200));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, std::string(program_invocation_short_name) + ": the handler failed\n");
+  EXPECT_EQ(form->Presses.size(), 1u);
+}
+
+}  // namespace

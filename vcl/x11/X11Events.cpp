@@ -1,0 +1,135 @@
+// Turning the X event queue into the class library's events, and waiting for more.
+#include <poll.h>
+
+#include <cerrno>
+
+#include "X11Backend.h"
+
+namespace vcl::x11 {
+
+namespace {
+
+TShiftState ShiftOf(unsigned int state) {
+  TShiftState shift = 0;
+  if (state & ShiftMask) shift |= ssShift;
+  if (state & ControlMask) shift |= ssCtrl;
+  if (state & Mod1Mask) shift |= ssAlt;
+  if (state & Button1Mask) shift |= ssLeft;
+  if (state & Button2Mask) shift |= ssMiddle;
+  if (state & Button3Mask) shift |= ssRight;
+  return shift;
+}
+
+}  // namespace
+
+bool X11WindowSystem::NextEvent(TWindowEvent& event) {
+  // XPending sends what is buffered (the moves of the last handler) before it reads.
+  while (XPending(FDisplay) > 0) {
+    XEvent xevent;
+    XNextEvent(FDisplay, &xevent);
+    if (Translate(xevent, event)) return true;
+  }
+  return false;
+}
+
+void X11WindowSystem::WaitForEvents(int wakeFd) {
+  XFlush(FDisplay);
+  if (XEventsQueued(FDisplay, QueuedAlready) > 0) return;
+  pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+  while (poll(fds, wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
+  TWindow* window = Find(xevent.xany.window);
+  if (!window) return false;
+  event = TWindowEvent{};
+  event.Window = window->Id;
+  switch (xevent.type) {
+    case Expose: {
+      const XExposeEvent& e = xevent.xexpose;
+      window->Exposed.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
+      if (e.count > 0) return false;  // more of the same series follow
+      event.Kind = TWindowEventKind::Paint;
+      event.Rects.swap(window->Exposed);
+      return true;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& e = xevent.xbutton;
+      switch (e.button) {
+        case Button1:
+          event.Button = TPointerButton::Left;
+          break;
+        case Button2:
+          event.Button = TPointerButton::Middle;
+          break;
+        case Button3:
+          event.Button = TPointerButton::Right;
+          break;
+        default:
+          return false;  // the wheel and further buttons call no handler
+      }
+      event.Kind = xevent.type == ButtonPress ? TWindowEventKind::MouseDown
+                                              : TWindowEventKind::MouseUp;
+      event.Shift = ShiftOf(e.state);
+      event.Root = {e.x_root, e.y_root};
+      event.Time = e.time;
+      return true;
+    }
+    case MotionNotify: {
+      // Moving a shaped window costs the server real work, so a fast pointer queues motions
+      // faster than the window can follow. Only the newest of a run of motions matters: the
+      // window goes where the pointer is now. A motion is never merged across another event.
+      XEvent next;
+      while (XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
+        XPeekEvent(FDisplay, &next);
+        if (next.type != MotionNotify || next.xmotion.window != xevent.xmotion.window) break;
+        XNextEvent(FDisplay, &xevent);
+      }
+      const XMotionEvent& e = xevent.xmotion;
+      event.Kind = TWindowEventKind::MouseMove;
+      event.Shift = ShiftOf(e.state);
+      event.Root = {e.x_root, e.y_root};
+      event.Time = e.time;
+      return true;
+    }
+    case ConfigureNotify: {
+      const XConfigureEvent& e = xevent.xconfigure;
+      // Inside a window manager's frame, the server's own reports are relative to the frame;
+      // only the window manager's synthetic ones give the position on the screen.
+      if (window->Reparented && !e.send_event) return false;
+      event.Kind = TWindowEventKind::Configure;
+      event.Root = {e.x, e.y};
+      event.Serial = e.serial;
+      return true;
+    }
+    case ReparentNotify:
+      window->Reparented = xevent.xreparent.parent != FRoot;
+      return false;
+    case ClientMessage: {
+      const XClientMessageEvent& e = xevent.xclient;
+      if (e.message_type != FAtoms.WM_PROTOCOLS || e.format != 32) return false;
+      const auto protocol = static_cast<Atom>(e.data.l[0]);
+      if (protocol == FAtoms.NET_WM_PING) {
+        AnswerPing(e);
+        return false;
+      }
+      if (protocol != FAtoms.WM_DELETE_WINDOW) return false;
+      event.Kind = TWindowEventKind::CloseRequest;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+void X11WindowSystem::AnswerPing(XClientMessageEvent message) {
+  // The window manager takes a ping back on the root window as the sign of a live client.
+  message.window = FRoot;
+  XEvent reply{};
+  reply.xclient = message;
+  XSendEvent(FDisplay, FRoot, False, SubstructureNotifyMask | SubstructureRedirectMask, &reply);
+}
+
+}  // namespace vcl::x11

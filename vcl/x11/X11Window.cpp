@@ -1,0 +1,168 @@
+// Top-level windows: creation with the hints a window manager reads, shapes and moves.
+#include <X11/Xatom.h>
+#include <X11/extensions/shape.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "X11Backend.h"
+
+namespace vcl::x11 {
+
+namespace {
+
+void SetCardinals(Display* display, Window window, Atom property,
+                  const std::vector<unsigned long>& values) {
+  // Format 32 data travels as C longs, whatever their size.
+  XChangeProperty(display, window, property, XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+}
+
+}  // namespace
+
+X11WindowSystem::TWindow* X11WindowSystem::Find(Window id) {
+  const auto it = std::find_if(FWindows.begin(), FWindows.end(),
+                               [id](const TWindow& w) { return w.Id == id; });
+  return it == FWindows.end() ? nullptr : &*it;
+}
+
+HWND X11WindowSystem::CreateWindow(const TWindowSpec& spec) {
+  XSetWindowAttributes attributes{};
+  // No background: the server never clears the window to a colour before a paint, so a
+  // repaint cannot flicker.
+  attributes.background_pixmap = None;
+  attributes.border_pixel = 0;
+  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
+                          ButtonReleaseMask | PointerMotionMask;
+  const TRect& b = spec.Bounds;
+  const Window id = XCreateWindow(
+      FDisplay, FRoot, b.Left, b.Top, std::max(1, b.Width()), std::max(1, b.Height()), 0,
+      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
+      &attributes);
+  FWindows.push_back({.Id = id, .Bounds = b, .Fixed = spec.FixedSize, .Reparented = false, .Exposed = {}});
+
+  // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
+  std::string caption = spec.Caption;
+  char* captionList[] = {caption.data()};
+  XTextProperty name{};
+  XStringListToTextProperty(captionList, 1, &name);
+  std::string instance = program_invocation_short_name;
+  std::string className = instance;
+  if (!className.empty()) className[0] = static_cast<char>(std::toupper(className[0]));
+  XClassHint classHint{instance.data(), className.data()};
+  XWMHints wmHints{};
+  wmHints.flags = InputHint | StateHint;
+  wmHints.input = True;
+  wmHints.initial_state = NormalState;
+  XSetWMProperties(FDisplay, id, &name, &name, nullptr, 0, nullptr, &wmHints, &classHint);
+  XFree(name.value);
+  SetNormalHints(FWindows.back());
+
+  XChangeProperty(FDisplay, id, FAtoms.NET_WM_NAME, FAtoms.UTF8_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(spec.Caption.data()),
+                  static_cast<int>(spec.Caption.size()));
+  Atom protocols[] = {FAtoms.WM_DELETE_WINDOW, FAtoms.NET_WM_PING};
+  XSetWMProtocols(FDisplay, id, protocols, 2);
+  SetCardinals(FDisplay, id, FAtoms.NET_WM_PID, {static_cast<unsigned long>(getpid())});
+  if (spec.Borderless) SetBorderless(id, true);
+  if (spec.Icon && spec.Icon->Width > 0) SetIcon(id, *spec.Icon);
+  return id;
+}
+
+void X11WindowSystem::DestroyWindow(HWND window) {
+  XDestroyWindow(FDisplay, window);
+  std::erase_if(FWindows, [window](const TWindow& w) { return w.Id == window; });
+}
+
+void X11WindowSystem::SetBorderless(HWND window, bool borderless) {
+  if (!borderless) {
+    XDeleteProperty(FDisplay, window, FAtoms.MOTIF_WM_HINTS);
+    return;
+  }
+  // flags, functions, decorations, input mode, status: only the decorations are given.
+  constexpr unsigned long kDecorationsValid = 2;
+  const std::vector<unsigned long> hints{kDecorationsValid, 0, 0, 0, 0};
+  XChangeProperty(FDisplay, window, FAtoms.MOTIF_WM_HINTS, FAtoms.MOTIF_WM_HINTS, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(hints.data()), 5);
+}
+
+void X11WindowSystem::SetNormalHints(const TWindow& window) {
+  XSizeHints hints{};
+  // Position and size are the program's and the user's own, and static gravity makes a
+  // window manager place its frame so that the client area lands exactly at that position.
+  hints.flags = USPosition | PPosition | USSize | PSize | PWinGravity;
+  hints.x = window.Bounds.Left;
+  hints.y = window.Bounds.Top;
+  hints.width = window.Bounds.Width();
+  hints.height = window.Bounds.Height();
+  hints.win_gravity = StaticGravity;
+  if (window.Fixed) {
+    hints.flags |= PMinSize | PMaxSize;
+    hints.min_width = hints.max_width = hints.width;
+    hints.min_height = hints.max_height = hints.height;
+  }
+  XSetWMNormalHints(FDisplay, window.Id, &hints);
+}
+
+void X11WindowSystem::SetIcon(Window id, const TIcon& icon) {
+  std::vector<unsigned long> data;
+  data.reserve(2 + icon.Pixels.size());
+  data.push_back(static_cast<unsigned long>(icon.Width));
+  data.push_back(static_cast<unsigned long>(icon.Height));
+  data.insert(data.end(), icon.Pixels.begin(), icon.Pixels.end());
+  SetCardinals(FDisplay, id, FAtoms.NET_WM_ICON, data);
+}
+
+void X11WindowSystem::SetClientSize(HWND window, int width, int height, bool fixed) {
+  TWindow* w = Find(window);
+  if (!w) return;
+  w->Bounds.Right = w->Bounds.Left + width;
+  w->Bounds.Bottom = w->Bounds.Top + height;
+  w->Fixed = fixed;
+  XResizeWindow(FDisplay, window, std::max(1, width), std::max(1, height));
+  SetNormalHints(*w);
+}
+
+void X11WindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+  if (!rects) {
+    XShapeCombineMask(FDisplay, window, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(FDisplay, window, ShapeInput, 0, 0, None, ShapeSet);
+    return;
+  }
+  std::vector<XRectangle> xrects;
+  xrects.reserve(rects->size());
+  for (const TRect& r : *rects) {
+    xrects.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
+                      static_cast<unsigned short>(r.Width()),
+                      static_cast<unsigned short>(r.Height())});
+  }
+  // Regions keep their rectangles in y-x bands, which lets the server skip sorting them.
+  // Input gets the same outline explicitly, so that clicks outside it fall through.
+  for (const int kind : {ShapeBounding, ShapeInput}) {
+    XShapeCombineRectangles(FDisplay, window, kind, 0, 0, xrects.data(),
+                            static_cast<int>(xrects.size()), ShapeSet, YXBanded);
+  }
+}
+
+void X11WindowSystem::Show(HWND window) { XMapWindow(FDisplay, window); }
+
+void X11WindowSystem::Invalidate(HWND window) {
+  XClearArea(FDisplay, window, 0, 0, 0, 0, True);
+}
+
+unsigned long X11WindowSystem::Move(HWND window, TPoint topLeft) {
+  if (TWindow* w = Find(window)) {
+    w->Bounds = {topLeft.X, topLeft.Y, topLeft.X + w->Bounds.Width(),
+                 topLeft.Y + w->Bounds.Height()};
+  }
+  const unsigned long serial = NextRequest(FDisplay);
+  XMoveWindow(FDisplay, window, topLeft.X, topLeft.Y);
+  return serial;
+}
+
+void X11WindowSystem::ReleasePointer() { XUngrabPointer(FDisplay, CurrentTime); }
+
+}  // namespace vcl::x11
