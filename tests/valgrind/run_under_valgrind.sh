@@ -73,11 +73,11 @@ at() {  # true when the window's top-left corner is at ($1, $2) on the screen
 wait_for at 247 107 || fail "the window did not appear at (247, 107)"
 
 # (116, 10) in the window is on the figure: press there, move by (+40, +50), release.
-xdotool mousemove 363 117 mousedown 1 mousemove 373 137 mousemove 403 157 mouseup 1
+xdotool mousemove 363 117 mousedown 1 mousemove 373 137 mousemove 403 167 mouseup 1
 wait_for at 287 157 || fail "the drag did not move the window to (287, 157)"
 
-# A right press on the figure at its new place ends the program.
-xdotool mousemove 403 167 mousedown 3 mouseup 3
+# The pressed pixel stayed under the pointer, so a right press right there is on the figure.
+xdotool mousedown 3 mouseup 3
 
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 wait_for ended || fail "the program did not end after the right press"
