@@ -162,7 +162,7 @@ class TApplication : public TComponent {
   // stored description and runs its OnCreate. The first form made is the main form.
   template <class T>
   void CreateForm(T*& reference) {
-    T* form = Create<T>(this);
+    T* form = Create<T>();
     reference = form;
     FinishCreateForm(*form);
   }

@@ -13,7 +13,9 @@ FakeWindowSystem::Window* FakeWindowSystem::Find(HWND id) {
 }
 
 HWND FakeWindowSystem::CreateWindow(const TWindowSpec& spec) {
-  Window w{.Id = Windows.size() + 1, .Spec = spec};
+  Window w;
+  w.Id = Windows.size() + 1;
+  w.Spec = spec;
   w.Position = {spec.Bounds.Left, spec.Bounds.Top};
   Windows.push_back(w);
   Calls.push_back("CreateWindow " + std::to_string(spec.Bounds.Left) + " " +

@@ -154,7 +154,7 @@ class TRecordingForm : public TForm {
 };
 
 TRecordingForm* MakeRecordingForm(TestApplication& t) {
-  auto* form = t.App.Create<TRecordingForm>(&t.App);
+  auto* form = t.App.Create<TRecordingForm>();
   form->SetLeft(247);
   form->SetTop(107);
   form->SetWidth(280);

@@ -28,7 +28,7 @@ class TTestForm : public TForm {
 
 TEST(FormReader, SetsPropertiesCreatesComponentsAndBindsHandlersByName) {
   TestApplication t;
-  auto* form = t.App.Create<TTestForm>(&t.App);
+  auto* form = t.App.Create<TTestForm>();
   ReadForm(*form, R"(object Main: TTestForm
   Left = -12
   Caption = 'it''s here'
@@ -86,7 +86,7 @@ TEST(FormReader, RefusesMalformedDescriptionsSayingWhatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TestApplication t;
-    auto* form = t.App.Create<TTestForm>(&t.App);
+    auto* form = t.App.Create<TTestForm>();
     try {
       ReadForm(*form, c.text);
       ADD_FAILURE() << "accepted";

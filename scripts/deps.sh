@@ -1,0 +1,28 @@
+# Sourced by the other scripts: makes sure Debian packages are installed.
+#
+# As root, what is missing is installed with apt-get; otherwise the one apt-get line that is
+# needed is printed and the script stops.
+
+require_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  else
+    echo "Some packages are missing. Install them with:"
+    echo "  sudo apt-get install -y ${missing[*]}"
+    exit 1
+  fi
+}
+
+# What building the program needs.
+BUILD_PACKAGES=(cmake make g++ libx11-dev libxext-dev)
