@@ -101,12 +101,12 @@ HWND TForm::Handle() {
   if (!FHandle) {
     const bool borderless = FBorderStyle == TFormBorderStyle::bsNone;
     auto* application = dynamic_cast<TApplication*>(Owner());
-    TWindowSpec spec{.Bounds = {FLeft, FTop, FLeft + FWidth, FTop + FHeight},
+    TWindowParams params{.Bounds = {FLeft, FTop, FLeft + FWidth, FTop + FHeight},
                      .Borderless = borderless,
                      .FixedSize = borderless,
                      .Caption = FCaption,
                      .Icon = application ? &application->Icon() : nullptr};
-    FHandle = Windows().CreateWindow(spec);
+    FHandle = Windows().CreateWindow(params);
     FormsWithWindows().push_back(this);
   }
   return FHandle;

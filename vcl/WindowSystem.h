@@ -19,7 +19,7 @@ namespace vcl {
 // A window of the window system; 0 is none.
 using HWND = unsigned long;
 
-struct TWindowSpec {
+struct TWindowParams {
   TRect Bounds;  // client area in screen pixels
   bool Borderless = false;
   bool FixedSize = false;
@@ -55,7 +55,7 @@ class WindowSystem {
   virtual ~WindowSystem() = default;
 
   // A hidden top-level window.
-  virtual HWND CreateWindow(const TWindowSpec& spec) = 0;
+  virtual HWND CreateWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(HWND window) = 0;
   virtual void SetBorderless(HWND window, bool borderless) = 0;
   virtual void SetClientSize(HWND window, int width, int height, bool fixed) = 0;

@@ -12,16 +12,16 @@ FakeWindowSystem::Window* FakeWindowSystem::Find(HWND id) {
   throw std::logic_error("no such window");
 }
 
-HWND FakeWindowSystem::CreateWindow(const TWindowSpec& spec) {
+HWND FakeWindowSystem::CreateWindow(const TWindowParams& params) {
   Window w;
   w.Id = Windows.size() + 1;
-  w.Spec = spec;
-  w.Position = {spec.Bounds.Left, spec.Bounds.Top};
+  w.Params = params;
+  w.Position = {params.Bounds.Left, params.Bounds.Top};
   Windows.push_back(w);
-  Calls.push_back("CreateWindow " + std::to_string(spec.Bounds.Left) + " " +
-                  std::to_string(spec.Bounds.Top) + " " + std::to_string(spec.Bounds.Width()) +
-                  " " + std::to_string(spec.Bounds.Height()) +
-                  (spec.Borderless ? " borderless" : ""));
+  Calls.push_back("CreateWindow " + std::to_string(params.Bounds.Left) + " " +
+                  std::to_string(params.Bounds.Top) + " " + std::to_string(params.Bounds.Width()) +
+                  " " + std::to_string(params.Bounds.Height()) +
+                  (params.Borderless ? " borderless" : ""));
   return w.Id;
 }
 
@@ -30,12 +30,12 @@ void FakeWindowSystem::DestroyWindow(HWND window) {
 }
 
 void FakeWindowSystem::SetBorderless(HWND window, bool borderless) {
-  Find(window)->Spec.Borderless = borderless;
+  Find(window)->Params.Borderless = borderless;
   Calls.push_back(std::string("SetBorderless ") + (borderless ? "true" : "false"));
 }
 
 void FakeWindowSystem::SetClientSize(HWND window, int width, int height, bool fixed) {
-  TRect& b = Find(window)->Spec.Bounds;
+  TRect& b = Find(window)->Params.Bounds;
   b.Right = b.Left + width;
   b.Bottom = b.Top + height;
   Calls.push_back("SetClientSize " + std::to_string(width) + " " + std::to_string(height) +

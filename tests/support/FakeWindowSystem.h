@@ -12,7 +12,7 @@ class FakeWindowSystem final : public vcl::WindowSystem {
  public:
   struct Window {
     vcl::HWND Id = 0;
-    vcl::TWindowSpec Spec;
+    vcl::TWindowParams Params;
     bool Shown = false;
     bool Shaped = false;
     std::vector<vcl::TRect> Shape;
@@ -27,7 +27,7 @@ class FakeWindowSystem final : public vcl::WindowSystem {
 
   Window& Only() { return Windows.at(0); }
 
-  vcl::HWND CreateWindow(const vcl::TWindowSpec& spec) override;
+  vcl::HWND CreateWindow(const vcl::TWindowParams& params) override;
   void DestroyWindow(vcl::HWND window) override;
   void SetBorderless(vcl::HWND window, bool borderless) override;
   void SetClientSize(vcl::HWND window, int width, int height, bool fixed) override;

@@ -57,8 +57,8 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
   EXPECT_EQ(calls[1].rfind("SetShape ", 0), 0u);
   EXPECT_TRUE(s.t.Windows->Only().Shaped);
   EXPECT_FALSE(s.t.Windows->Only().Shown);
-  EXPECT_EQ(s.t.Windows->Only().Spec.Caption, "Form1");
-  EXPECT_EQ(s.t.Windows->Only().Spec.Icon->Width, 32);
+  EXPECT_EQ(s.t.Windows->Only().Params.Caption, "Form1");
+  EXPECT_EQ(s.t.Windows->Only().Params.Icon->Width, 32);
 }
 
 TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {

@@ -34,7 +34,7 @@ class X11WindowSystem final : public WindowSystem {
   X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format);
   ~X11WindowSystem() override;
 
-  HWND CreateWindow(const TWindowSpec& spec) override;
+  HWND CreateWindow(const TWindowParams& params) override;
   void DestroyWindow(HWND window) override;
   void SetBorderless(HWND window, bool borderless) override;
   void SetClientSize(HWND window, int width, int height, bool fixed) override;

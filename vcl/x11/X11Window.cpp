@@ -29,7 +29,7 @@ X11WindowSystem::TWindow* X11WindowSystem::Find(Window id) {
   return it == FWindows.end() ? nullptr : &*it;
 }
 
-HWND X11WindowSystem::CreateWindow(const TWindowSpec& spec) {
+HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
   XSetWindowAttributes attributes{};
   // No background: the server never clears the window to a colour before a paint, so a
   // repaint cannot flicker.
@@ -37,15 +37,15 @@ HWND X11WindowSystem::CreateWindow(const TWindowSpec& spec) {
   attributes.border_pixel = 0;
   attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
                           ButtonReleaseMask | PointerMotionMask;
-  const TRect& b = spec.Bounds;
+  const TRect& b = params.Bounds;
   const Window id = XCreateWindow(
       FDisplay, FRoot, b.Left, b.Top, std::max(1, b.Width()), std::max(1, b.Height()), 0,
       CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
       &attributes);
-  FWindows.push_back({.Id = id, .Bounds = b, .Fixed = spec.FixedSize, .Reparented = false, .Exposed = {}});
+  FWindows.push_back({.Id = id, .Bounds = b, .Fixed = params.FixedSize, .Reparented = false, .Exposed = {}});
 
   // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
-  std::string caption = spec.Caption;
+  std::string caption = params.Caption;
   char* captionList[] = {caption.data()};
   XTextProperty name{};
   XStringListToTextProperty(captionList, 1, &name);
@@ -62,13 +62,13 @@ HWND X11WindowSystem::CreateWindow(const TWindowSpec& spec) {
   SetNormalHints(FWindows.back());
 
   XChangeProperty(FDisplay, id, FAtoms.NET_WM_NAME, FAtoms.UTF8_STRING, 8, PropModeReplace,
-                  reinterpret_cast<const unsigned char*>(spec.Caption.data()),
-                  static_cast<int>(spec.Caption.size()));
+                  reinterpret_cast<const unsigned char*>(params.Caption.data()),
+                  static_cast<int>(params.Caption.size()));
   Atom protocols[] = {FAtoms.WM_DELETE_WINDOW, FAtoms.NET_WM_PING};
   XSetWMProtocols(FDisplay, id, protocols, 2);
   SetCardinals(FDisplay, id, FAtoms.NET_WM_PID, {static_cast<unsigned long>(getpid())});
-  if (spec.Borderless) SetBorderless(id, true);
-  if (spec.Icon && spec.Icon->Width > 0) SetIcon(id, *spec.Icon);
+  if (params.Borderless) SetBorderless(id, true);
+  if (params.Icon && params.Icon->Width > 0) SetIcon(id, *params.Icon);
   return id;
 }
 
