@@ -1,0 +1,715 @@
+// The built-in picture (spec Part 1.2), read the way the program reads it: the picture record
+// IMAGE1_PICTURE through TPicture::ReadData, its pixels through the bitmap's canvas. Then the
+// BMP reader itself, on small files built here: row order, byte order, row padding, and a table
+// of malformed records that it must refuse, each with its own message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "vcl/Graphics.h"
+#include "vcl/Resources.h"
+
+namespace {
+
+using vcl::TColor;
+
+// ---------------------------------------------------------------------------------------------
+// The built-in picture's pixels, read once.
+
+struct TPixels {
+  int W = 0;
+  int H = 0;
+  std::vector<TColor> Px;
+
+  TColor At(int x, int y) const { return Px[static_cast<std::size_t>(y) * W + x]; }
+  bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < W && y < H; }
+  bool White(int x, int y) const { return At(x, y) == vcl::clWhite; }
+};
+
+const TPixels& Toadstool() {
+  static const TPixels pixels = [] {
+    vcl::TPicture picture;
+    picture.ReadData(vcl::FindResource("IMAGE1_PICTURE"));
+    vcl::TBitmap& bmp = picture.Bitmap();
+    TPixels p;
+    p.W = bmp.Width();
+    p.H = bmp.Height();
+    for (int y = 0; y < p.H; ++y) {
+      for (int x = 0; x < p.W; ++x) p.Px.push_back(bmp.Canvas().Pixels(x, y));
+    }
+    return p;
+  }();
+  return pixels;
+}
+
+// First and last non-white column of a row, or {-1, -1} for an all-white row.
+std::pair<int, int> Span(int y) {
+  const TPixels& p = Toadstool();
+  int first = -1, last = -1;
+  for (int x = 0; x < p.W; ++x) {
+    if (p.White(x, y)) continue;
+    if (first < 0) first = x;
+    last = x;
+  }
+  return {first, last};
+}
+
+// The runs of non-white pixels of a row, as [start, end) column pairs.
+std::vector<std::pair<int, int>> Runs(int y) {
+  const TPixels& p = Toadstool();
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < p.W; ++x) {
+    if (p.White(x, y)) continue;
+    const int start = x;
+    while (x < p.W && !p.White(x, y)) ++x;
+    runs.emplace_back(start, x);
+  }
+  return runs;
+}
+
+// A connected area of pixels, with its size and bounding rectangle (inclusive).
+struct TArea {
+  int Count = 0;
+  int Left = 1 << 30, Top = 1 << 30, Right = -1, Bottom = -1;
+  bool TouchesAllEdges(int W, int H) const {
+    return Left == 0 && Top == 0 && Right == W - 1 && Bottom == H - 1;
+  }
+};
+
+enum class TJoin { Sides, SidesAndCorners };
+
+// The connected areas of the pixels that satisfy `in`, in the order of their first pixel (row
+// by row, then column by column).
+std::vector<TArea> Areas(const std::function<bool(TColor)>& in, TJoin join) {
+  const TPixels& p = Toadstool();
+  std::vector<bool> seen(p.Px.size());
+  std::vector<TArea> areas;
+  for (int y0 = 0; y0 < p.H; ++y0) {
+    for (int x0 = 0; x0 < p.W; ++x0) {
+      const std::size_t i0 = static_cast<std::size_t>(y0) * p.W + x0;
+      if (seen[i0] || !in(p.Px[i0])) continue;
+      TArea area;
+      std::vector<std::pair<int, int>> stack = {{x0, y0}};
+      seen[i0] = true;
+      while (!stack.empty()) {
+        const auto [x, y] = stack.back();
+        stack.pop_back();
+        ++area.Count;
+        area.Left = std::min(area.Left, x);
+        area.Right = std::max(area.Right, x);
+        area.Top = std::min(area.Top, y);
+        area.Bottom = std::max(area.Bottom, y);
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            if ((dx == 0 && dy == 0) || (join == TJoin::Sides && dx != 0 && dy != 0)) continue;
+            const int u = x + dx, v = y + dy;
+            if (!p.Inside(u, v)) continue;
+            const std::size_t i = static_cast<std::size_t>(v) * p.W + u;
+            if (seen[i] || !in(p.Px[i])) continue;
+            seen[i] = true;
+            stack.emplace_back(u, v);
+          }
+        }
+      }
+      areas.push_back(area);
+    }
+  }
+  return areas;
+}
+
+bool IsWhite(TColor c) {
+  return c == vcl::clWhite;
+}
+
+constexpr std::array<std::pair<int, int>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+
+// The spot areas of the spec's table of see-through areas, numbered by first row, then first
+// column, as Areas() finds them.
+struct TSpotRow {
+  int Pixels, Left, Right, Top, Bottom;
+};
+constexpr std::array<TSpotRow, 5> kSpots = {{
+    {320, 75, 99, 29, 46},
+    {251, 132, 150, 29, 48},
+    {233, 41, 58, 57, 76},
+    {428, 160, 187, 65, 84},
+    {227, 115, 134, 88, 104},
+}};
+
+// Whether a count lies within 10 % of the spec's.
+::testing::AssertionResult WithinTenPercent(int actual, int tabled) {
+  if (10 * std::abs(actual - tabled) <= tabled) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << actual << " is more than 10 % off " << tabled;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Colours and counts.
+
+TEST(PictureColours, IsA280By280Bitmap) {
+  EXPECT_EQ(Toadstool().W, 280);
+  EXPECT_EQ(Toadstool().H, 280);
+}
+
+TEST(PictureColours, KeyColourAndAllFourCornersAreWhite) {
+  const TPixels& p = Toadstool();
+  EXPECT_EQ(p.At(0, 0), vcl::RGB(255, 255, 255));
+  EXPECT_EQ(p.At(0, 0), vcl::clWhite);
+  EXPECT_EQ(p.At(279, 0), vcl::clWhite);
+  EXPECT_EQ(p.At(0, 279), vcl::clWhite);
+  EXPECT_EQ(p.At(279, 279), vcl::clWhite);
+}
+
+TEST(PictureColours, HoldsExactlyTheFourColoursWithCountsNearTheTable) {
+  std::map<TColor, int> counts;
+  for (const TColor c : Toadstool().Px) ++counts[c];
+  ASSERT_EQ(counts.size(), 4u) << "only white, maroon, silver and black may occur";
+  EXPECT_TRUE(WithinTenPercent(counts[vcl::RGB(255, 255, 255)], 40124)) << "white";
+  EXPECT_TRUE(WithinTenPercent(counts[vcl::RGB(128, 0, 0)], 14692)) << "maroon";
+  EXPECT_TRUE(WithinTenPercent(counts[vcl::RGB(192, 192, 192)], 12368)) << "silver";
+  EXPECT_TRUE(WithinTenPercent(counts[vcl::RGB(0, 0, 0)], 11216)) << "black";
+  EXPECT_EQ(
+      counts[vcl::clWhite] + counts[vcl::clMaroon] + counts[vcl::clSilver] + counts[vcl::clBlack],
+      280 * 280);
+}
+
+TEST(PictureColours, CapReadsMaroonNotNavy) {
+  // The middle of the cap, between the spots: a reader that took the bytes as red, green,
+  // blue would find navy (0, 0, 128) here.
+  const TPixels& p = Toadstool();
+  EXPECT_EQ(p.At(110, 70), vcl::clMaroon);
+  EXPECT_EQ(p.At(110, 70), vcl::RGB(128, 0, 0));
+  for (const TColor c : p.Px) ASSERT_NE(c, vcl::RGB(0, 0, 128)) << "navy";
+}
+
+// ---------------------------------------------------------------------------------------------
+// Extents and the row table.
+
+TEST(PictureExtents, FigureSpansColumns1To261AndRows0To276) {
+  const TPixels& p = Toadstool();
+  int left = p.W, right = -1, top = p.H, bottom = -1;
+  for (int y = 0; y < p.H; ++y) {
+    for (int x = 0; x < p.W; ++x) {
+      if (p.White(x, y)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 261);
+  EXPECT_EQ(top, 0);
+  EXPECT_EQ(bottom, 276);
+}
+
+TEST(PictureExtents, RowZeroIsBlackInColumns100To132AndWhiteElsewhere) {
+  // Also the row-order case: a reader taking the first row stored as the top row would find
+  // row 0 all white and these pixels in row 279.
+  const TPixels& p = Toadstool();
+  for (int x = 0; x < p.W; ++x) {
+    EXPECT_EQ(p.At(x, 0), x >= 100 && x <= 132 ? vcl::clBlack : vcl::clWhite) << "x = " << x;
+  }
+  for (int y = 277; y < p.H; ++y) {
+    for (int x = 0; x < p.W; ++x) ASSERT_TRUE(p.White(x, y)) << x << ", " << y;
+  }
+}
+
+TEST(PictureExtents, FirstAndLastNonWhiteColumnOfEveryTwentiethRow) {
+  struct TRow {
+    int Y, From, To;
+  };
+  constexpr TRow kTable[] = {
+      {0, 100, 132},  {20, 48, 197},  {40, 30, 221},  {60, 15, 241},  {80, 1, 254},
+      {100, 1, 261},  {120, 84, 252}, {140, 92, 166}, {160, 93, 172}, {180, 85, 186},
+      {200, 77, 196}, {220, 73, 205}, {240, 75, 203}, {260, 90, 186}, {276, 138, 151},
+  };
+  for (const TRow& row : kTable) {
+    EXPECT_EQ(Span(row.Y), std::make_pair(row.From, row.To)) << "row " << row.Y;
+  }
+}
+
+TEST(PictureExtents, CapIsWidestInRows97To102) {
+  for (int y = 0; y <= 276; ++y) {
+    const auto [from, to] = Span(y);
+    if (y >= 97 && y <= 102) {
+      EXPECT_EQ(Span(y), std::make_pair(1, 261)) << "row " << y;
+    } else {
+      EXPECT_LT(to - from, 261 - 1) << "row " << y << " is as wide as the widest";
+    }
+  }
+}
+
+TEST(PictureExtents, StemIsNarrowestInRows138To148) {
+  for (int y = 138; y <= 148; ++y) EXPECT_EQ(Span(y), std::make_pair(92, 166)) << "row " << y;
+  // Everywhere else from under the cap down to the foot the stem is wider.
+  for (int y = 121; y < 220; ++y) {
+    if (y >= 138 && y <= 148) continue;
+    const auto [from, to] = Span(y);
+    EXPECT_GT(to - from, 166 - 92) << "row " << y;
+  }
+}
+
+TEST(PictureExtents, FootIsWidestInRows220To231) {
+  for (int y = 220; y <= 231; ++y) EXPECT_EQ(Span(y), std::make_pair(73, 205)) << "row " << y;
+  // Below the cap's rim no other row reaches as far out.
+  for (int y = 130; y <= 276; ++y) {
+    if (y >= 220 && y <= 231) continue;
+    const auto [from, to] = Span(y);
+    EXPECT_GE(from, 73) << "row " << y;
+    EXPECT_LE(to, 205) << "row " << y;
+    EXPECT_LT(to - from, 205 - 73) << "row " << y;
+  }
+}
+
+TEST(PictureExtents, LowestRowIs276InColumns138To151) {
+  EXPECT_EQ(Span(276), std::make_pair(138, 151));
+  EXPECT_EQ(Span(277), std::make_pair(-1, -1));
+}
+
+TEST(PictureExtents, Rows119And120AreTheCapsBlackUnderside) {
+  const TPixels& p = Toadstool();
+  for (const int y : {119, 120}) {
+    for (int x = 0; x < p.W; ++x) {
+      EXPECT_TRUE(p.At(x, y) == vcl::clBlack || p.At(x, y) == vcl::clWhite) << x << ", " << y;
+    }
+  }
+}
+
+TEST(PictureExtents, RunsAsPart21ScansThem) {
+  // Every row of the figure holds a run, none starts at column 0 (the key pixel's column) and
+  // none reaches the last column, so none is closed at a row's end.
+  int total = 0;
+  for (int y = 0; y < 280; ++y) {
+    const auto runs = Runs(y);
+    total += static_cast<int>(runs.size());
+    if (y <= 276) {
+      EXPECT_FALSE(runs.empty()) << "row " << y;
+    } else {
+      EXPECT_TRUE(runs.empty()) << "row " << y;
+    }
+    for (const auto& [start, end] : runs) {
+      EXPECT_GT(start, 0) << "row " << y;
+      EXPECT_LT(end, 280) << "row " << y;
+    }
+  }
+  // The spec's picture has 398; a look-alike comes near.
+  EXPECT_TRUE(WithinTenPercent(total, 398));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Connectivity and spots.
+
+TEST(PictureConnectivity, FigureIsOnePiece) {
+  const auto figure = Areas([](TColor c) { return !IsWhite(c); }, TJoin::Sides);
+  ASSERT_EQ(figure.size(), 1u);
+  EXPECT_EQ(figure[0].Left, 1);
+  EXPECT_EQ(figure[0].Right, 261);
+  EXPECT_EQ(figure[0].Top, 0);
+  EXPECT_EQ(figure[0].Bottom, 276);
+}
+
+TEST(PictureConnectivity, MaroonCapIsOneAreaInsideColumns9To258AndRows5To118) {
+  for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
+    const auto cap = Areas([](TColor c) { return c == vcl::clMaroon; }, join);
+    ASSERT_EQ(cap.size(), 1u);
+    EXPECT_GE(cap[0].Left, 9);
+    EXPECT_LE(cap[0].Right, 258);
+    EXPECT_GE(cap[0].Top, 5);
+    EXPECT_LE(cap[0].Bottom, 118);
+  }
+}
+
+TEST(PictureConnectivity, SilverStemIsOneAreaInsideColumns80To198AndRows121To267) {
+  for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
+    const auto stem = Areas([](TColor c) { return c == vcl::clSilver; }, join);
+    ASSERT_EQ(stem.size(), 1u);
+    EXPECT_GE(stem[0].Left, 80);
+    EXPECT_LE(stem[0].Right, 198);
+    EXPECT_GE(stem[0].Top, 121);
+    EXPECT_LE(stem[0].Bottom, 267);
+  }
+}
+
+TEST(PictureConnectivity, WhiteFallsIntoTheGroundAndFiveSpotsEitherWayOfJoining) {
+  for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
+    SCOPED_TRACE(join == TJoin::Sides ? "joined through sides" : "joined through corners too");
+    const auto white = Areas(IsWhite, join);
+    ASSERT_EQ(white.size(), 6u);
+    // The first area found starts at (0, 0): the ground.
+    EXPECT_TRUE(white[0].TouchesAllEdges(280, 280));
+    EXPECT_TRUE(WithinTenPercent(white[0].Count, 38665)) << "ground";
+    // Areas() finds the spots by their first pixel, the table numbers them by first row
+    // and first column; for these spots both orders agree.
+    for (std::size_t i = 0; i < kSpots.size(); ++i) {
+      const TArea& spot = white[i + 1];
+      const TSpotRow& want = kSpots[i];
+      SCOPED_TRACE("spot " + std::to_string(i + 1));
+      EXPECT_EQ(spot.Left, want.Left);
+      EXPECT_EQ(spot.Right, want.Right);
+      EXPECT_EQ(spot.Top, want.Top);
+      EXPECT_EQ(spot.Bottom, want.Bottom);
+      EXPECT_TRUE(WithinTenPercent(spot.Count, want.Pixels));
+    }
+  }
+}
+
+TEST(PictureConnectivity, EachSpotIsEnclosedByABlackRing) {
+  // Every pixel next to a spot, corners included, that is not the spot's own is black.
+  const TPixels& p = Toadstool();
+  for (std::size_t i = 0; i < kSpots.size(); ++i) {
+    const TSpotRow& s = kSpots[i];
+    for (int y = s.Top - 1; y <= s.Bottom + 1; ++y) {
+      for (int x = s.Left - 1; x <= s.Right + 1; ++x) {
+        if (p.White(x, y)) continue;
+        bool besideSpot = false;
+        for (int dy = -1; dy <= 1; ++dy) {
+          for (int dx = -1; dx <= 1; ++dx) {
+            const int u = x + dx, v = y + dy;
+            besideSpot |=
+                u >= s.Left && u <= s.Right && v >= s.Top && v <= s.Bottom && p.White(u, v);
+          }
+        }
+        if (besideSpot) {
+          EXPECT_EQ(p.At(x, y), vcl::clBlack) << "spot " << i + 1 << " at " << x << ", " << y;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The outline, which keeps the colours apart from the white.
+
+TEST(PictureOutline, NoMaroonOrSilverPixelTouchesAWhiteOne) {
+  const TPixels& p = Toadstool();
+  for (int y = 0; y < p.H; ++y) {
+    for (int x = 0; x < p.W; ++x) {
+      if (p.At(x, y) != vcl::clMaroon && p.At(x, y) != vcl::clSilver) continue;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (p.Inside(x + dx, y + dy)) {
+            ASSERT_FALSE(p.White(x + dx, y + dy)) << x << ", " << y << " touches white";
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(PictureOutline, IsMostly7To9PixelsThick) {
+  // The thickness at an inner edge of the outline is the distance from its black pixel next
+  // to maroon or silver to the nearest white pixel. The cap's underside, rows 119 and 120, is a
+  // thin line between cap and stem, far from any white, and is left out.
+  const TPixels& p = Toadstool();
+  constexpr int kReach = 12;
+  int edges = 0, thick7To9 = 0;
+  for (int y = 0; y < p.H; ++y) {
+    if (y == 119 || y == 120) continue;
+    for (int x = 0; x < p.W; ++x) {
+      if (p.At(x, y) != vcl::clBlack) continue;
+      bool inner = false;
+      for (const auto& [dx, dy] : kSides) {
+        if (!p.Inside(x + dx, y + dy)) continue;
+        const TColor c = p.At(x + dx, y + dy);
+        inner |= c == vcl::clMaroon || c == vcl::clSilver;
+      }
+      if (!inner) continue;
+      int nearest = kReach * kReach + 1;
+      for (int dy = -kReach; dy <= kReach; ++dy) {
+        for (int dx = -kReach; dx <= kReach; ++dx) {
+          if (p.Inside(x + dx, y + dy) && p.White(x + dx, y + dy)) {
+            nearest = std::min(nearest, dx * dx + dy * dy);
+          }
+        }
+      }
+      ++edges;
+      // Distances from 6.5 to 9.5 pixels, squared.
+      if (4 * nearest >= 13 * 13 && 4 * nearest <= 19 * 19) ++thick7To9;
+    }
+  }
+  ASSERT_GT(edges, 1000);
+  EXPECT_GE(10 * thick7To9, 9 * edges) << thick7To9 << " of " << edges << " inner edge pixels";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The BMP reader on small files built here.
+
+using Bytes = std::vector<std::uint8_t>;
+
+void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
+  b[at] = static_cast<std::uint8_t>(v);
+  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  Put16(b, at, v & 0xFFFF);
+  Put16(b, at + 2, v >> 16);
+}
+
+// A 24-bit BMP file of the given pixels (top row first). A negative height stores the rows
+// top-down. Fill bytes at the end of each row are 0xEE, so that reading them as pixels shows.
+Bytes MakeBMP(int width, int height, const std::vector<TColor>& topFirst) {
+  const int rows = height < 0 ? -height : height;
+  const std::size_t stride = (static_cast<std::size_t>(width) * 3 + 3) / 4 * 4;
+  Bytes file(54 + stride * rows, 0xEE);
+  file[0] = 'B';
+  file[1] = 'M';
+  Put32(file, 2, static_cast<std::uint32_t>(file.size()));
+  Put32(file, 6, 0);
+  Put32(file, 10, 54);
+  Put32(file, 14, 40);
+  Put32(file, 18, static_cast<std::uint32_t>(width));
+  Put32(file, 22, static_cast<std::uint32_t>(height));
+  Put16(file, 26, 1);
+  Put16(file, 28, 24);
+  Put32(file, 30, 0);
+  Put32(file, 34, static_cast<std::uint32_t>(stride * rows));
+  for (std::size_t at = 38; at < 54; ++at) file[at] = 0;
+  for (int y = 0; y < rows; ++y) {
+    const int stored = height > 0 ? rows - 1 - y : y;
+    for (int x = 0; x < width; ++x) {
+      const TColor c = topFirst[static_cast<std::size_t>(y) * width + x];
+      const std::size_t at = 54 + stored * stride + 3 * static_cast<std::size_t>(x);
+      file[at] = vcl::GetBValue(c);
+      file[at + 1] = vcl::GetGValue(c);
+      file[at + 2] = vcl::GetRValue(c);
+    }
+  }
+  return file;
+}
+
+// The picture record of a bitmap file: class name, size, file.
+Bytes Record(const Bytes& file, const std::string& className = "TBitmap") {
+  Bytes record;
+  record.push_back(static_cast<std::uint8_t>(className.size()));
+  record.insert(record.end(), className.begin(), className.end());
+  record.resize(record.size() + 4);
+  Put32(record, 1 + className.size(), static_cast<std::uint32_t>(file.size()));
+  record.insert(record.end(), file.begin(), file.end());
+  return record;
+}
+
+// Distinct colours, none of them symmetric in red and blue, top row first.
+std::vector<TColor> Distinct(int count) {
+  std::vector<TColor> colours;
+  for (int i = 0; i < count; ++i) {
+    colours.push_back(vcl::RGB(static_cast<std::uint8_t>(10 + 20 * i),
+                               static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(7)));
+  }
+  return colours;
+}
+
+void ExpectPixels(const vcl::TBitmap& bmp, int width, int rows, const std::vector<TColor>& want) {
+  ASSERT_EQ(bmp.Width(), width);
+  ASSERT_EQ(bmp.Height(), rows);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < width; ++x) {
+      EXPECT_EQ(bmp.Canvas().Pixels(x, y), want[static_cast<std::size_t>(y) * width + x])
+          << x << ", " << y;
+    }
+  }
+}
+
+struct TLayout {
+  const char* Name;
+  int Width;
+  int Height;  // negative: top-down
+};
+
+class PictureReaderLayout : public ::testing::TestWithParam<TLayout> {};
+
+TEST_P(PictureReaderLayout, ReadsEveryPixelInItsPlace) {
+  const TLayout& layout = GetParam();
+  const int rows = layout.Height < 0 ? -layout.Height : layout.Height;
+  const auto colours = Distinct(layout.Width * rows);
+  vcl::TPicture picture;
+  picture.ReadData(Record(MakeBMP(layout.Width, layout.Height, colours)));
+  ExpectPixels(picture.Bitmap(), layout.Width, rows, colours);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PictureReader, PictureReaderLayout,
+    ::testing::Values(TLayout{"BottomUp3x2Padded", 3, 2}, TLayout{"TopDown3x2Padded", 3, -2},
+                      TLayout{"BottomUp4x2Unpadded", 4, 2}, TLayout{"TopDown4x3Unpadded", 4, -3},
+                      TLayout{"BottomUp5x3Padded", 5, 3}, TLayout{"TopDown5x3Padded", 5, -3},
+                      TLayout{"BottomUp1x1", 1, 1}),
+    [](const ::testing::TestParamInfo<TLayout>& info) { return std::string(info.param.Name); });
+
+TEST(PictureReader, BottomUpFileStoresTheBottomRowFirst) {
+  // 3 by 2, bottom-up: the first row stored is y = 1.
+  Bytes file = MakeBMP(3, 2, std::vector<TColor>(6, vcl::clWhite));
+  file[54] = 0x00, file[55] = 0x00, file[56] = 0x80;  // stored row 0, x = 0: maroon
+  vcl::TBitmap bmp;
+  bmp.LoadFromBMP(file);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 1), vcl::clMaroon);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 0), vcl::clWhite);
+}
+
+TEST(PictureReader, TopDownFileStoresTheTopRowFirst) {
+  Bytes file = MakeBMP(3, -2, std::vector<TColor>(6, vcl::clWhite));
+  file[54] = 0x00, file[55] = 0x00, file[56] = 0x80;
+  vcl::TBitmap bmp;
+  bmp.LoadFromBMP(file);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 0), vcl::clMaroon);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 1), vcl::clWhite);
+}
+
+TEST(PictureReader, PixelBytesAreBlueGreenRed) {
+  // The bytes 00 00 80 are maroon; a reader taking them as red, green, blue finds navy.
+  const std::vector<TColor> colours = {vcl::clMaroon, vcl::clSilver, vcl::clBlack,
+                                       vcl::RGB(1, 2, 3)};
+  const Bytes file = MakeBMP(4, 1, colours);
+  EXPECT_EQ(file[54], 0x00);
+  EXPECT_EQ(file[55], 0x00);
+  EXPECT_EQ(file[56], 0x80);
+  vcl::TBitmap bmp;
+  bmp.LoadFromBMP(file);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 0), vcl::RGB(128, 0, 0));
+  EXPECT_NE(bmp.Canvas().Pixels(0, 0), vcl::RGB(0, 0, 128));
+  EXPECT_EQ(bmp.Canvas().Pixels(3, 0), vcl::RGB(1, 2, 3));
+}
+
+TEST(PictureReader, EmptyBitmapsAreRead) {
+  for (const auto& [width, height] : std::array<std::pair<int, int>, 3>{{{0, 0}, {0, 3}, {3, 0}}}) {
+    vcl::TBitmap bmp;
+    bmp.LoadFromBMP(MakeBMP(width, height, {}));
+    EXPECT_EQ(bmp.Width(), width);
+    EXPECT_EQ(bmp.Height(), height);
+  }
+}
+
+TEST(PictureReader, PixelsOutsideTheBitmapReadInvalid) {
+  vcl::TBitmap bmp;
+  bmp.LoadFromBMP(MakeBMP(3, 2, Distinct(6)));
+  EXPECT_EQ(bmp.Canvas().Pixels(3, 0), vcl::CLR_INVALID);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 2), vcl::CLR_INVALID);
+  EXPECT_EQ(bmp.Canvas().Pixels(-1, 0), vcl::CLR_INVALID);
+}
+
+TEST(PictureReader, PictureKeepsItsBitmapWhenARecordIsRefused) {
+  vcl::TPicture picture;
+  const auto colours = Distinct(6);
+  picture.ReadData(Record(MakeBMP(3, 2, colours)));
+  Bytes bad = Record(MakeBMP(5, 3, Distinct(15)));
+  bad[12] = 'X';
+  EXPECT_THROW(picture.ReadData(bad), vcl::EInvalidGraphic);
+  ExpectPixels(picture.Bitmap(), 3, 2, colours);
+}
+
+// A malformed record: how to break a good one (3 by 2, bottom-up, the record's file starting
+// at offset 12), and a distinctive part of the message it must be refused with.
+struct TMalformed {
+  const char* Name;
+  std::function<void(Bytes&)> Break;
+  const char* Message;
+};
+
+constexpr std::size_t kFile = 12;  // where the bitmap file starts in a "TBitmap" record
+
+void Resize(Bytes& record, std::size_t size) {
+  record.resize(size);
+  Put32(record, 8, static_cast<std::uint32_t>(size - kFile));
+  Put32(record, kFile + 2, static_cast<std::uint32_t>(size - kFile));
+}
+
+const TMalformed kMalformed[] = {
+    {"EmptyRecord", [](Bytes& r) { r.clear(); }, "record is empty"},
+    {"RecordEndsInsideItsHeader", [](Bytes& r) { r.resize(10); }, "ends inside its header"},
+    {"WrongClassName", [](Bytes& r) { r[1] = 'X'; }, "\"XBitmap\" is not TBitmap"},
+    {"ShortClassName",
+     [](Bytes& r) {
+       r.erase(r.begin() + 1);
+       r[0] = 6;
+     },
+     "\"Bitmap\" is not TBitmap"},
+    {"RecordSizeLargerThanData", [](Bytes& r) { Put32(r, 8, 79); },
+     "gives its bitmap as 79 bytes, but 78 follow"},
+    {"RecordSizeSmallerThanData", [](Bytes& r) { Put32(r, 8, 77); },
+     "gives its bitmap as 77 bytes, but 78 follow"},
+    {"FileTooShortForHeaders",
+     [](Bytes& r) {
+       r.resize(kFile + 50);
+       Put32(r, 8, 50);
+     },
+     "50 bytes, too short for its headers"},
+    {"BadMagic", [](Bytes& r) { r[kFile + 1] = 'A'; }, "does not start with \"BM\""},
+    {"LowerCaseMagic", [](Bytes& r) { r[kFile] = 'b'; }, "does not start with \"BM\""},
+    {"FileSizeFieldTooLarge", [](Bytes& r) { Put32(r, kFile + 2, 79); },
+     "size field says 79 bytes, but the file has 78"},
+    {"FileSizeFieldZero", [](Bytes& r) { Put32(r, kFile + 2, 0); },
+     "size field says 0 bytes, but the file has 78"},
+    {"CoreInfoHeader", [](Bytes& r) { Put32(r, kFile + 14, 12); },
+     "info header is 12 bytes, not 40"},
+    {"V5InfoHeader", [](Bytes& r) { Put32(r, kFile + 14, 124); },
+     "info header is 124 bytes, not 40"},
+    {"NegativeWidth", [](Bytes& r) { Put32(r, kFile + 18, static_cast<std::uint32_t>(-3)); },
+     "width -3 is negative"},
+    {"SmallestHeight", [](Bytes& r) { Put32(r, kFile + 22, 0x80000000u); },
+     "height is out of range"},
+    {"ZeroPlanes", [](Bytes& r) { Put16(r, kFile + 26, 0); }, "has 0 planes, not 1"},
+    {"TwoPlanes", [](Bytes& r) { Put16(r, kFile + 26, 2); }, "has 2 planes, not 1"},
+    {"EightBitsPerPixel", [](Bytes& r) { Put16(r, kFile + 28, 8); },
+     "8 bits per pixel; only 24 are supported"},
+    {"ThirtyTwoBitsPerPixel", [](Bytes& r) { Put16(r, kFile + 28, 32); },
+     "32 bits per pixel; only 24 are supported"},
+    {"OneBitPerPixel", [](Bytes& r) { Put16(r, kFile + 28, 1); },
+     "1 bits per pixel; only 24 are supported"},
+    {"RunLengthCompression", [](Bytes& r) { Put32(r, kFile + 30, 1); },
+     "compression 1 is not supported"},
+    {"BitfieldsCompression", [](Bytes& r) { Put32(r, kFile + 30, 3); },
+     "compression 3 is not supported"},
+    {"PixelOffsetInsideHeaders", [](Bytes& r) { Put32(r, kFile + 10, 53); },
+     "pixel array offset 53 lies outside"},
+    {"PixelOffsetBeyondFile", [](Bytes& r) { Put32(r, kFile + 10, 79); },
+     "pixel array offset 79 lies outside"},
+    {"PixelArrayTruncated", [](Bytes& r) { Resize(r, r.size() - 1); },
+     "pixel array is truncated: its rows take 24 bytes, but only 23 follow offset 54"},
+    {"PixelArrayTruncatedByOffset", [](Bytes& r) { Put32(r, kFile + 10, 58); },
+     "pixel array is truncated: its rows take 24 bytes, but only 20 follow offset 58"},
+    {"TallerThanItsPixels", [](Bytes& r) { Put32(r, kFile + 22, 3); },
+     "pixel array is truncated: its rows take 36 bytes"},
+    {"TopDownTallerThanItsPixels",
+     [](Bytes& r) { Put32(r, kFile + 22, static_cast<std::uint32_t>(-3)); },
+     "pixel array is truncated: its rows take 36 bytes"},
+    {"WiderThanItsPixels", [](Bytes& r) { Put32(r, kFile + 18, 5); },
+     "pixel array is truncated: its rows take 32 bytes"},
+    {"HugeWidth", [](Bytes& r) { Put32(r, kFile + 18, 0x7FFFFFFF); }, "pixel array is truncated"},
+    {"ImageSizeFieldTooSmall", [](Bytes& r) { Put32(r, kFile + 34, 23); },
+     "image size field says 23 bytes, less than the 24"},
+};
+
+class PictureReaderRefuses : public ::testing::TestWithParam<TMalformed> {};
+
+TEST_P(PictureReaderRefuses, WithItsOwnMessage) {
+  Bytes record = Record(MakeBMP(3, 2, Distinct(6)));
+  ASSERT_EQ(record.size(), kFile + 54 + 24);
+  GetParam().Break(record);
+  vcl::TPicture picture;
+  try {
+    picture.ReadData(record);
+    FAIL() << "the record was read";
+  } catch (const vcl::EInvalidGraphic& e) {
+    EXPECT_NE(std::string(e.what()).find(GetParam().Message), std::string::npos)
+        << "message: " << e.what();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PictureReader, PictureReaderRefuses, ::testing::ValuesIn(kMalformed),
+                         [](const ::testing::TestParamInfo<TMalformed>& info) {
+                           return std::string(info.param.Name);
+                         });
+
+TEST(PictureReader, GoodRecordOfTheTableIsRead) {
+  // The record that every malformed case starts from is itself fine.
+  vcl::TPicture picture;
+  EXPECT_NO_THROW(picture.ReadData(Record(MakeBMP(3, 2, Distinct(6)))));
+  EXPECT_EQ(picture.Bitmap().Width(), 3);
+}
+
+}  // namespace
