@@ -57,6 +57,8 @@ class TComponent : public TObject {
   const std::string& Name() const { return FName; }
   void SetName(std::string_view name) { FName = name; }
   TComponent* Owner() const { return FOwner; }
+  std::size_t ComponentCount() const { return FComponents.size(); }
+  TComponent* Components(std::size_t index) const { return FComponents.at(index).get(); }
 
   // Creates a component of class T owned by this one.
   template <class T, class... Args>

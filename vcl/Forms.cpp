@@ -18,15 +18,11 @@ namespace vcl {
 
 namespace {
 
-// Every form with a window, for finding the form of an event or of SetWindowRgn.
-std::vector<TForm*>& FormsWithWindows() {
-  static std::vector<TForm*> forms;
-  return forms;
-}
-
-TForm* FormOf(HWND window) {
-  for (TForm* form : FormsWithWindows()) {
-    if (form->HandleAllocated() && form->Handle() == window) return form;
+// The form of an application that has this window.
+TForm* FormOf(const TApplication& application, HWND window) {
+  for (std::size_t i = 0; i < application.ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TForm*>(application.Components(i));
+    if (form && form->HandleAllocated() && form->Handle() == window) return form;
   }
   return nullptr;
 }
@@ -85,10 +81,7 @@ TForm::TForm(TComponent* AOwner)
     : TControl(AOwner), FCanvas(std::make_unique<TFormCanvas>(*this)) {}
 
 TForm::~TForm() {
-  if (FHandle) {
-    Windows().DestroyWindow(FHandle);
-    std::erase(FormsWithWindows(), this);
-  }
+  if (FHandle) Windows().DestroyWindow(FHandle);
   if (FRegion) DeleteObject(FRegion);
 }
 
@@ -107,7 +100,6 @@ HWND TForm::Handle() {
                      .Caption = FCaption,
                      .Icon = application ? &application->Icon() : nullptr};
     FHandle = Windows().CreateWindow(params);
-    FormsWithWindows().push_back(this);
   }
   return FHandle;
 }
@@ -284,7 +276,7 @@ void TForm::AdoptRegion(HRGN region, bool redraw) {
 }
 
 int SetWindowRgn(HWND window, HRGN region, bool redraw) {
-  TForm* form = FormOf(window);
+  TForm* form = FormOf(*Application, window);
   if (!form) return 0;
   form->AdoptRegion(region, redraw);
   return 1;
@@ -369,7 +361,7 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Dispatch(const TWindowEvent& event) {
-  TForm* form = FormOf(event.Window);
+  TForm* form = FormOf(*this, event.Window);
   if (!form) return;
   try {
     form->HandleEvent(event);
