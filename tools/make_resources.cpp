@@ -1,11 +1,11 @@
 // make_resources OUTDIR: draws the program's picture and icon and writes them as
 // OUTDIR/toadstool.bmp, OUTDIR/toadstool.ico and OUTDIR/toadstool.png.
 //
-// The picture is the toadstool of the spec (Part 1.2): a 280 by 280 BMP of 24 bits per pixel in
-// four colours. Its silhouette is a cap and a stem, each given by edge curves through the
-// rows and columns that the spec fixes; the black outline is every pixel of the figure that lies
+// The picture is a toadstool on a white ground: a 280 by 280 BMP of 24 bits per pixel in four
+// colours. Its silhouette is a cap and a stem, each given by edge curves through fixed rows and
+// columns of the original drawing; the black outline is every pixel of the figure that lies
 // within kOutline pixels of the white ground, and every spot is a tilted ellipse cut to the
-// rectangle the spec gives it, ringed in black. The icon is an unrelated smiley, 32 by 32 in the
+// spot's rectangle in the original, ringed in black. The icon is an unrelated smiley, 32 by 32 in the
 // 16 standard colours, once as an .ico and once as an RGBA .png for the icon theme.
 //
 // Everything is integer arithmetic, so the files come out byte for byte the same with every

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::int32_t kMaxSide = 32767;
 
 std::uint32_t U16(std::span<const std::uint8_t> d, std::size_t at) {
   return d[at] | (d[at + 1] << 8);
@@ -98,7 +99,12 @@ void TBitmap::LoadFromBMP(std::span<const std::uint8_t> file) {
   const std::uint32_t compression = U32(file, 30);
   const std::uint32_t sizeImage = U32(file, 34);
   if (width < 0) Invalid("the bitmap's width " + std::to_string(width) + " is negative");
-  if (height == INT32_MIN) Invalid("the bitmap's height is out of range");
+  // No window can be larger, and a wide or tall picture of no pixels would still cost a
+  // visit per row or column.
+  if (width > kMaxSide || height > kMaxSide || height < -kMaxSide) {
+    Invalid("the bitmap's size " + std::to_string(width) + " by " + std::to_string(height) +
+            " is larger than 32767 pixels a side");
+  }
   if (planes != 1) Invalid("the bitmap has " + std::to_string(planes) + " planes, not 1");
   if (bitCount != 24) {
     Invalid("the bitmap has " + std::to_string(bitCount) +
@@ -155,9 +161,8 @@ void TPicture::ReadData(std::span<const std::uint8_t> record) {
     Invalid("the picture record gives its bitmap as " + std::to_string(dataSize) +
             " bytes, but " + std::to_string(record.size() - header) + " follow");
   }
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->LoadFromBMP(record.subspan(header));
-  FBitmap = std::move(bitmap);
+  // The reader checks everything before it changes the bitmap, which stays the same object.
+  FBitmap->LoadFromBMP(record.subspan(header));
 }
 
 TIcon TIcon::FromICO(std::span<const std::uint8_t> file) {

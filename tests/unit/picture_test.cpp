@@ -1,4 +1,4 @@
-// The built-in picture (spec Part 1.2), read the way the program reads it: the picture record
+// The built-in picture, read the way the program reads it: the picture record
 // IMAGE1_PICTURE through TPicture::ReadData, its pixels through the bitmap's canvas. Then the
 // BMP reader itself, on small files built here: row order, byte order, row padding, and a table
 // of malformed records that it must refuse, each with its own message.
@@ -130,7 +130,7 @@ bool IsWhite(TColor c) {
 
 constexpr std::array<std::pair<int, int>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
-// The spot areas of the spec's table of see-through areas, numbered by first row, then first
+// The see-through spots of the original drawing, numbered by first row, then first
 // column, as Areas() finds them.
 struct TSpotRow {
   int Pixels, Left, Right, Top, Bottom;
@@ -143,7 +143,7 @@ constexpr std::array<TSpotRow, 5> kSpots = {{
     {227, 115, 134, 88, 104},
 }};
 
-// Whether a count lies within 10 % of the spec's.
+// Whether a count lies within 10 % of the original drawing's.
 ::testing::AssertionResult WithinTenPercent(int actual, int tabled) {
   if (10 * std::abs(actual - tabled) <= tabled) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << actual << " is more than 10 % off " << tabled;
@@ -299,7 +299,7 @@ TEST(PictureExtents, RunsAsPart21ScansThem) {
       EXPECT_LT(end, 280) << "row " << y;
     }
   }
-  // The spec's picture has 398; a look-alike comes near.
+  // The original drawing has 398; a look-alike comes near.
   EXPECT_TRUE(WithinTenPercent(total, 398));
 }
 
@@ -486,12 +486,11 @@ Bytes MakeBMP(int width, int height, const std::vector<TColor>& topFirst) {
 
 // The picture record of a bitmap file: class name, size, file.
 Bytes Record(const Bytes& file, const std::string& className = "TBitmap") {
-  Bytes record;
-  record.push_back(static_cast<std::uint8_t>(className.size()));
-  record.insert(record.end(), className.begin(), className.end());
-  record.resize(record.size() + 4);
+  Bytes record(1 + className.size() + 4 + file.size());
+  record[0] = static_cast<std::uint8_t>(className.size());
+  std::copy(className.begin(), className.end(), record.begin() + 1);
   Put32(record, 1 + className.size(), static_cast<std::uint32_t>(file.size()));
-  record.insert(record.end(), file.begin(), file.end());
+  std::copy(file.begin(), file.end(), record.begin() + 5 + className.size());
   return record;
 }
 
@@ -651,7 +650,13 @@ const TMalformed kMalformed[] = {
     {"NegativeWidth", [](Bytes& r) { Put32(r, kFile + 18, static_cast<std::uint32_t>(-3)); },
      "width -3 is negative"},
     {"SmallestHeight", [](Bytes& r) { Put32(r, kFile + 22, 0x80000000u); },
-     "height is out of range"},
+     "larger than 32767 pixels a side"},
+    {"NoColumnsButManyRows",
+     [](Bytes& r) {
+       Put32(r, kFile + 18, 0);
+       Put32(r, kFile + 22, 100000);
+     },
+     "size 0 by 100000 is larger than 32767 pixels a side"},
     {"ZeroPlanes", [](Bytes& r) { Put16(r, kFile + 26, 0); }, "has 0 planes, not 1"},
     {"TwoPlanes", [](Bytes& r) { Put16(r, kFile + 26, 2); }, "has 2 planes, not 1"},
     {"EightBitsPerPixel", [](Bytes& r) { Put16(r, kFile + 28, 8); },
@@ -679,7 +684,8 @@ const TMalformed kMalformed[] = {
      "pixel array is truncated: its rows take 36 bytes"},
     {"WiderThanItsPixels", [](Bytes& r) { Put32(r, kFile + 18, 5); },
      "pixel array is truncated: its rows take 32 bytes"},
-    {"HugeWidth", [](Bytes& r) { Put32(r, kFile + 18, 0x7FFFFFFF); }, "pixel array is truncated"},
+    {"HugeWidth", [](Bytes& r) { Put32(r, kFile + 18, 0x7FFFFFFF); },
+     "larger than 32767 pixels a side"},
     {"ImageSizeFieldTooSmall", [](Bytes& r) { Put32(r, kFile + 34, 23); },
      "image size field says 23 bytes, less than the 24"},
 };

@@ -1,7 +1,7 @@
 // The committed resources against their generator and against the program's embedded copies:
 // res/toadstool.bmp, .ico and .png are exactly what tools/make_resources writes, the picture
-// record IMAGE1_PICTURE wraps the BMP as Part 1.2 lays it out, MAINICON is the .ico, and the
-// files have the layouts Part 1.2 gives them.
+// record IMAGE1_PICTURE wraps the BMP in the stored form of a picture, MAINICON is the .ico,
+// and the files have the standard BMP, ICO and PNG layouts.
 #include "vcl/Resources.h"
 
 #include <gtest/gtest.h>
