@@ -1,22 +1,37 @@
 // Region objects behind handles. A handle is the next value of a counter that never goes back,
-// so a stale handle can only ever miss; the live objects sit in one map. The program is
-// single-threaded, so plain globals do.
+// so a stale handle can only ever miss. The live objects sit in a list ordered by handle, as
+// new handles are always the largest; few are alive at a time, and a scan merges one at each
+// step, so a search of a short list beats hashing. The objects themselves stay put, since
+// RegionOf hands out pointers to them. The program is single-threaded, so plain globals do.
 #include "Regions.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 
 namespace vcl {
 
 namespace {
 
-std::unordered_map<std::uintptr_t, TRegion> gRegions;
+struct TLive {
+  std::uintptr_t Handle;
+  std::unique_ptr<TRegion> Region;
+};
+
+std::vector<TLive> gRegions;
 std::uintptr_t gLastHandle = 0;
 TRegionCalls* gCalls = nullptr;
 
+std::vector<TLive>::iterator Lookup(HRGN region) {
+  const auto handle = reinterpret_cast<std::uintptr_t>(region);
+  auto it = std::lower_bound(gRegions.begin(), gRegions.end(), handle,
+                             [](const TLive& live, std::uintptr_t h) { return live.Handle < h; });
+  return it != gRegions.end() && it->Handle == handle ? it : gRegions.end();
+}
+
 TRegion* Find(HRGN region) {
-  auto it = gRegions.find(reinterpret_cast<std::uintptr_t>(region));
-  return it == gRegions.end() ? nullptr : &it->second;
+  auto it = Lookup(region);
+  return it == gRegions.end() ? nullptr : it->Region.get();
 }
 
 int Kind(const TRegion& region) {
@@ -36,7 +51,7 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   const TRect rect{left, top, right, bottom};
   if (gCalls) gCalls->Created.push_back(rect);
   const std::uintptr_t handle = ++gLastHandle;
-  gRegions.emplace(handle, TRegion(rect));
+  gRegions.push_back({handle, std::make_unique<TRegion>(rect)});
   return reinterpret_cast<HRGN>(handle);
 }
 
@@ -59,7 +74,10 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
 
 bool DeleteObject(HRGN region) {
   if (gCalls) ++gCalls->Deleted;
-  return gRegions.erase(reinterpret_cast<std::uintptr_t>(region)) == 1;
+  auto it = Lookup(region);
+  if (it == gRegions.end()) return false;
+  gRegions.erase(it);
+  return true;
 }
 
 const TRegion* RegionOf(HRGN region) {
