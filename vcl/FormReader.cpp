@@ -114,7 +114,7 @@ class TReader {
 
   void ReadChild(std::string_view name, std::string_view className) {
     if (className != "TImage") Fail("the class " + std::string(className) + " is unknown");
-    TImage* image = FForm.Create<TImage>();
+    auto* image = FForm.Create<TImage>();
     image->SetName(name);
     for (const TPublishedField& field : FPublished.Fields) {
       if (field.Name == name && !field.Assign(image)) {

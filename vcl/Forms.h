@@ -21,7 +21,7 @@
 
 namespace vcl {
 
-using HRGN = struct HRGN__*;
+using HRGN = struct TRegionObject*;  // as in Regions.h
 
 enum class TFormBorderStyle { bsNone, bsSizeable };
 

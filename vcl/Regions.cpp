@@ -52,7 +52,8 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   if (gCalls) gCalls->Created.push_back(rect);
   const std::uintptr_t handle = ++gLastHandle;
   gRegions.push_back({handle, std::make_unique<TRegion>(rect)});
-  return reinterpret_cast<HRGN>(handle);
+  // A handle is a number that is only ever compared, never followed.
+  return reinterpret_cast<HRGN>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {

@@ -12,7 +12,7 @@
 
 namespace vcl {
 
-using HRGN = struct HRGN__*;
+using HRGN = struct TRegionObject*;
 
 inline constexpr int RGN_OR = 2;
 // Results of CombineRgn.
