@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# Runs the program under valgrind on a private Xvfb through start-up, painting, a drag and a
-# right press, and fails on any memory error, on any block definitely or indirectly lost, and
-# on any exit status but 0.
-# Usage: run_under_valgrind.sh PROGRAM SUPPRESSIONS
+# Runs the program under valgrind on a private Xvfb through start-up, painting and a drag, ended
+# by a right press or by SIGTERM, and fails on any memory error, on any block definitely or
+# indirectly lost, and on any exit status but 0.
+# Usage: run_under_valgrind.sh PROGRAM SUPPRESSIONS [right-press|sigterm]
 # Needs: valgrind, xvfb, xdotool.
 set -uo pipefail
 
 program=$1
 suppressions=$2
+ending=${3:-right-press}
 
 for tool in valgrind Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -76,11 +77,15 @@ wait_for at 247 107 || fail "the window did not appear at (247, 107)"
 xdotool mousemove 363 117 mousedown 1 mousemove 373 137 mousemove 403 167 mouseup 1
 wait_for at 287 157 || fail "the drag did not move the window to (287, 157)"
 
-# The pressed pixel stayed under the pointer, so a right press right there is on the figure.
-xdotool mousedown 3 mouseup 3
+case $ending in
+  # The pressed pixel stayed under the pointer, so a right press right there is on the figure.
+  right-press) xdotool mousedown 3 mouseup 3 ;;
+  sigterm) kill -TERM "$program_pid" ;;
+  *) fail "unknown ending $ending" ;;
+esac
 
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
-wait_for ended || fail "the program did not end after the right press"
+wait_for ended || fail "the program did not end after the $ending"
 wait "$program_pid"
 status=$?
 program_pid=
@@ -91,4 +96,4 @@ case $status in
   *) fail "the program ended with status $status" ;;
 esac
 grep -E 'ERROR SUMMARY|definitely lost|indirectly lost|All heap blocks' "$work/valgrind.log"
-echo "valgrind: clean run through start-up, paint, drag and right press"
+echo "valgrind: clean run through start-up, paint, drag and $ending"
