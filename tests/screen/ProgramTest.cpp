@@ -1,0 +1,154 @@
+#include "ProgramTest.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#ifndef TOADSTOOL_PROGRAM
+#error "TOADSTOOL_PROGRAM must name the program under test"
+#endif
+
+namespace screen {
+
+const std::string& WindowManagerName() {
+  static const std::string name = [] {
+    const char* wm = std::getenv("SCREEN_WM");
+    return std::string(wm && *wm ? wm : "none");
+  }();
+  return name;
+}
+
+bool UnderWindowManager() {
+  return WindowManagerName() != "none";
+}
+
+Process StartProgram(const Process::Environment& env) {
+  return Process({TOADSTOOL_PROGRAM}, env);
+}
+
+void ProgramTest::SetUp() {
+  const Picture& picture = Toadstool();
+  ASSERT_EQ(picture.width, kSize);
+  ASSERT_EQ(picture.height, kSize);
+  ASSERT_FALSE(picture.Uses(kUnderlayColour));
+
+  // A test that failed half-way may have left buttons down or the pointer over the window.
+  x_.ReleaseEverything();
+  x_.MovePointer({x_.ScreenWidth() - 10, x_.ScreenHeight() - 10});
+  underlay_ = x_.CreateSolidWindow(kUnderlay, kUnderlayColour, ButtonPressMask | ButtonReleaseMask);
+  XLowerWindow(x_.Dpy(), underlay_);
+  x_.Sync();
+
+  program_ = StartProgram();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        if (!program_.Running()) return true;
+        window_ = x_.FindClient(program_.Pid(), "Form1");
+        return window_ != None && x_.Viewable(window_);
+      },
+      20s))
+      << "the program's window did not appear";
+  ASSERT_TRUE(program_.Running()) << "the program ended at start: "
+                                  << program_.Outcome()->Describe() << "\n"
+                                  << program_.Stderr();
+  ASSERT_TRUE(x_.Ping(window_)) << "the program does not answer _NET_WM_PING";
+}
+
+void ProgramTest::TearDown() {
+  x_.ReleaseEverything();
+  if (program_.Running()) program_.Stop(SIGKILL);
+  if (const std::string err = program_.Stderr(); !err.empty() && HasFailure())
+    std::cerr << "the program's stderr:\n" << err;
+  if (underlay_ != None) x_.Destroy(underlay_);
+  x_.DiscardEvents();
+}
+
+Point ProgramTest::WaitForPosition(Point expected) const {
+  return WaitForValue([&] { return Position(); }, expected, 5s, 180s, 1ms);
+}
+
+void ProgramTest::ExpectStaysAt(Point expected) {
+  if (program_.Running()) {
+    EXPECT_TRUE(x_.Ping(window_));
+  }
+  const auto deadline = Clock::now() + 300ms;
+  while (Clock::now() < deadline) {
+    const Point now = Position();
+    if (now != expected) {
+      ADD_FAILURE() << "the window moved to " << ToString(now) << ", expected it to stay at "
+                    << ToString(expected);
+      return;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+}
+
+void ProgramTest::SettlePointer(Point target) {
+  for (Point p : {target + Point{1, 0}, target}) {
+    x_.MovePointer(p);
+    ASSERT_EQ(WaitForValue([&] { return x_.PointerPosition(); }, p), p)
+        << "the pointer does not get there; does the path leave the screen?";
+  }
+}
+
+void ProgramTest::PressLeft() {
+  const Point window = Position(), pointer = x_.PointerPosition();
+  x_.Button(1, true);
+  if (!UnderWindowManager()) return;
+  SettlePointer(pointer);
+  ASSERT_EQ(WaitForPosition(window), window);
+}
+
+std::optional<ExitStatus> ProgramTest::WaitForExit(Clock::duration timeout) {
+  return program_.Wait(timeout);
+}
+
+void ProgramTest::ExpectPointerFree() const {
+  // A grab that the program gives up late is as bad as one it keeps, but the ungrab may still be
+  // on its way once the program has seen the release.
+  EXPECT_TRUE(WaitUntil([&] { return x_.TryGrabPointer() == GrabSuccess; }, 2s, 10ms))
+      << "the pointer stays grabbed after the buttons are up";
+}
+
+std::vector<std::uint32_t> ProgramTest::ExpectedPixels() const {
+  const Picture& p = Toadstool();
+  std::vector<std::uint32_t> out(p.pixels.size());
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      out[y * p.width + x] = p.Opaque(x, y) ? p.At(x, y) : kUnderlayColour;
+  return out;
+}
+
+::testing::AssertionResult ProgramTest::PixelsBecome(const std::vector<std::uint32_t>& expected,
+                                                     Clock::duration timeout) const {
+  std::vector<std::uint32_t> seen;
+  const Point at = Position();
+  const Rect r{at.x, at.y, kSize, kSize};
+  if (WaitUntil([&] { return (seen = x_.Capture(r)) == expected; }, timeout, 10ms))
+    return ::testing::AssertionSuccess();
+  std::ostringstream out;
+  int wrong = 0;
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const std::uint32_t want = expected[y * kSize + x], got = seen[y * kSize + x];
+      if (want == got) continue;
+      if (++wrong <= 8)
+        out << "\n  pixel " << ToString(Point{x, y}) << ": 0x" << std::hex << got << ", expected 0x"
+            << want << std::dec;
+    }
+  return ::testing::AssertionFailure()
+         << wrong << " of " << kSize * kSize << " pixels differ on the window at " << ToString(at)
+         << out.str();
+}
+
+Point ProgramTest::OpaqueNear(Point want) {
+  const Picture& p = Toadstool();
+  for (int d = 0; d < kSize; ++d)
+    for (int dy = -d; dy <= d; ++dy)
+      for (int dx = -d; dx <= d; ++dx) {
+        const int x = want.x + dx, y = want.y + dy;
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize && p.Opaque(x, y)) return {x, y};
+      }
+  return want;
+}
+
+}  // namespace screen

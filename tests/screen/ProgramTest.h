@@ -1,0 +1,75 @@
+// The fixture of the screen tests: a solid underlay of a colour that the picture does not use,
+// then the program, started afresh for each test, with its window found and answering pings.
+#pragma once
+
+// gtest comes first: Xlib's macros (None, Status, Bool) would break its headers.
+#include <gtest/gtest.h>
+// The Xlib headers that the tests use.
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+#include "harness/Picture.h"
+#include "harness/Process.h"
+#include "harness/XClient.h"
+
+namespace screen {
+
+// "none" or the window manager that the wrapper script started (SCREEN_WM).
+const std::string& WindowManagerName();
+bool UnderWindowManager();
+
+// Starts the program with `env` changes and nothing on stdin or stdout.
+Process StartProgram(const Process::Environment& env = {});
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  static constexpr Point kHome{247, 107};
+  static constexpr int kSize = 280;
+  static constexpr std::uint32_t kUnderlayColour = 0x00ff00;
+  // Around the window's first place, with room to spare.
+  static constexpr Rect kUnderlay{kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200};
+
+  void SetUp() override;
+  void TearDown() override;
+
+  Point Position() const { return x_.RootPosition(window_); }
+  // Waits for the window's inside to stand at `expected`; the position last seen.
+  Point WaitForPosition(Point expected) const;
+  // Fails the test if the window moves away from `expected` within a short while, after the
+  // program has handled everything sent before (a negative check cannot avoid some waiting).
+  void ExpectStaysAt(Point expected);
+  // Waits until the server has handled all pointer input sent so far, which then ends at
+  // `target`. Input can be held up: a window manager's passive grab (click to focus) freezes the
+  // pointer until it replays the press, and so may its server grabs. The server then hands the
+  // queued motions out with the pointer's final position, and a release may come after a later
+  // motion. A one-pixel wiggle, seen through XQueryPointer, shows that everything before it is
+  // through; a window being dragged follows it there and back.
+  void SettlePointer(Point target);
+  // Presses the left button where the pointer is (over the figure); under a window manager,
+  // waits until the press is through.
+  void PressLeft();
+  // Waits for the program to end; the status, or nothing after `timeout`.
+  std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 5s);
+  void ExpectPointerFree() const;
+  // What the screen should show over the window: the picture where it is opaque, the underlay
+  // elsewhere.
+  std::vector<std::uint32_t> ExpectedPixels() const;
+  // Waits until the window's rectangle on screen shows `expected`; describes the differences.
+  ::testing::AssertionResult PixelsBecome(const std::vector<std::uint32_t>& expected,
+                                          Clock::duration timeout = 10s) const;
+
+  // A figure pixel of the picture near `want`, in window coordinates.
+  static Point OpaqueNear(Point want);
+
+  XClient x_;
+  Window underlay_ = None;
+  Process program_;
+  Window window_ = None;
+};
+
+}  // namespace screen

@@ -1,0 +1,291 @@
+// Dragging by the left button and ending by the right, through real pointer input (XTest). After
+// a drag the window's top-left corner must be exactly the pointer less the pressed pixel, and
+// the pointer must be free for everybody else.
+
+#include <functional>
+#include <iostream>
+
+#include "ProgramTest.h"
+
+namespace screen {
+namespace {
+
+constexpr Point kStem{135, 200};  // grab points, in the window
+constexpr Point kTopRow{116, 0};
+constexpr Point kSpot{174, 75};  // a white spot of the cap
+
+class DragTest : public ProgramTest {
+ public:
+  // Presses the left button over `grab`, a pixel of the window; the pointer's position.
+  Point PressAt(Point grab) {
+    const Point p = Position() + grab;
+    x_.MovePointer(p);
+    PressLeft();
+    return p;
+  }
+  void Move(Point p, bool flush = true) { x_.MovePointer(p, flush); }
+  void Button(unsigned button, bool press) { x_.Button(button, press); }
+  void ExpectAt(Point expected) { EXPECT_EQ(WaitForPosition(expected), expected); }
+  Point Start() const { return start_; }
+
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    for (Point p : {kStem, kTopRow}) ASSERT_TRUE(Toadstool().Opaque(p.x, p.y)) << ToString(p);
+    ASSERT_FALSE(Toadstool().Opaque(kSpot.x, kSpot.y));
+    start_ = Position();
+  }
+
+  void ExpectExitZero() {
+    const auto status = WaitForExit();
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(status->Describe(), "exit code 0");
+  }
+
+  Point start_;
+};
+
+struct DragCase {
+  const char* name;
+  Point grab;
+  // Pointer positions to visit with the left button held, given where the press was.
+  std::function<std::vector<Point>(Point pressed)> path;
+  bool settle_each_step;  // wait for the window at every step, not only at the end
+};
+
+void PrintTo(const DragCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::vector<Point> Line(Point from, Point to, int steps) {
+  std::vector<Point> out;
+  for (int i = 1; i <= steps; ++i)
+    out.push_back({from.x + (to.x - from.x) * i / steps, from.y + (to.y - from.y) * i / steps});
+  return out;
+}
+
+const DragCase kDrags[] = {
+    {"OnePixelRight", kStem,
+     [](Point p) {
+       return std::vector{p + Point{1, 0}};
+     },
+     true},
+    {"OnePixelDown", kStem,
+     [](Point p) {
+       return std::vector{p + Point{0, 1}};
+     },
+     true},
+    {"OnePixelLeftAndUp", kStem,
+     [](Point p) {
+       return std::vector{p + Point{-1, -1}};
+     },
+     true},
+    {"Diagonal", kStem,
+     [](Point p) {
+       return Line(p, p + Point{40, 40}, 40);
+     },
+     true},
+    {"LongPath", kStem,
+     [](Point p) {
+       std::vector<Point> out;
+       for (Point corner :
+            {Point{300, 0}, Point{300, 250}, Point{-200, 250}, Point{-200, -90}, Point{-90, 55}}) {
+         auto leg = Line(out.empty() ? p : out.back(), p + corner, 120);
+         out.insert(out.end(), leg.begin(), leg.end());
+       }
+       return out;
+     },
+     false},
+    // Step by step: the window stands at the end before it has moved at all.
+    {"ThereAndBack", kStem,
+     [](Point p) {
+       auto out = Line(p, p + Point{150, -60}, 15);
+       auto back = Line(out.back(), p, 15);
+       out.insert(out.end(), back.begin(), back.end());
+       return out;
+     },
+     true},
+    {"FastMoveOffTheWindow", kStem,
+     [](Point p) {
+       return std::vector{p + Point{600, 450}};
+     },
+     false},
+    {"PastTheTopLeftOfTheScreen", kStem,
+     [](Point p) {
+       return Line(p, {5, 5}, 10);
+     },
+     false},
+    {"PastTheBottomRightOfTheScreen", kStem,
+     [](Point p) {
+       return Line(p, {1275, 1019}, 10);
+     },
+     false},
+    {"GrabbedByTheTopRow", kTopRow,
+     [](Point p) {
+       return Line(p, p + Point{-20, 30}, 5);
+     },
+     true},
+};
+
+class DragPath : public DragTest, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(DragPath, PutsThePressedPixelUnderThePointer) {
+  const DragCase& c = GetParam();
+  PressAt(c.grab);
+  for (Point p : c.path(start_ + c.grab)) {
+    x_.MovePointer(p, c.settle_each_step);
+    if (c.settle_each_step) ExpectAt(p - c.grab);
+  }
+  const Point pointer = c.path(start_ + c.grab).back();
+  SettlePointer(pointer);
+  ExpectAt(pointer - c.grab);
+  x_.Button(1, false);
+  SettlePointer(pointer);
+  // The drag is over: the pointer moves on alone.
+  x_.MovePointer(pointer + Point{17, -9});
+  ExpectStaysAt(pointer - c.grab);
+  ExpectPointerFree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, DragPath, ::testing::ValuesIn(kDrags),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DragTest, MiddleReleaseEndsTheDragWhileLeftIsHeld) {
+  const Point p = PressAt(kStem);
+  x_.MovePointer(p + Point{10, 0});
+  ExpectAt(start_ + Point{10, 0});
+  x_.Button(2, true);  // does nothing: the drag goes on
+  x_.MovePointer(p + Point{20, 3});
+  ExpectAt(start_ + Point{20, 3});
+  x_.Button(2, false);  // ends it
+  SettlePointer(p + Point{20, 3});
+  x_.MovePointer(p + Point{40, 8});
+  x_.MovePointer(p + Point{45, 12});
+  ExpectStaysAt(start_ + Point{20, 3});
+  x_.Button(1, false);
+  ExpectPointerFree();
+
+  // Only a new left press drags again.
+  const Point again = x_.PointerPosition();
+  PressLeft();
+  x_.MovePointer(again + Point{5, 5});
+  ExpectAt(start_ + Point{25, 8});
+  x_.Button(1, false);
+  ExpectPointerFree();
+}
+
+TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
+  const Point p = PressAt(kStem);
+  x_.Button(1, false);
+  PressLeft();
+  x_.Button(1, false);
+  ExpectStaysAt(start_);
+  ExpectPointerFree();
+
+  // A second press that follows at once and then moves drags from where it was pressed.
+  PressLeft();
+  x_.Button(1, false);
+  PressLeft();
+  x_.MovePointer(p + Point{8, 4});
+  ExpectAt(start_ + Point{8, 4});
+  x_.Button(1, false);
+  SettlePointer(p + Point{8, 4});
+  x_.MovePointer(p + Point{30, 30});
+  ExpectStaysAt(start_ + Point{8, 4});
+  ExpectPointerFree();
+}
+
+TEST_F(DragTest, ModifierKeysChangeNothing) {
+  for (KeySym key : {XK_Shift_L, XK_Control_L}) {
+    SCOPED_TRACE(XKeysymToString(key));
+    const Point from = Position();
+    x_.Key(key, true);
+    const Point p = PressAt(kStem);
+    for (Point q : Line(p, p + Point{25, -15}, 5)) x_.MovePointer(q);
+    ExpectAt(from + Point{25, -15});
+    x_.Button(1, false);
+    x_.Key(key, false);
+    ExpectPointerFree();
+  }
+}
+
+TEST_F(DragTest, FloodOfMotionsEndsExactlyUnderThePointer) {
+  const Point p = PressAt(kStem);
+  constexpr int kMotions = 20000;
+  for (int i = 0; i < kMotions - 1; ++i) {
+    // A zigzag over a box around the press; consecutive positions always differ.
+    x_.MovePointer(p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100}, false);
+    if (i % 256 == 0) XFlush(x_.Dpy());
+  }
+  // The last one outside that box, so the window cannot have stood there before.
+  const Point last = p + Point{163, 121};
+  SettlePointer(last);
+  const auto sent = Clock::now();
+  // Slow progress is fine; the deadline only runs while the window stands still.
+  EXPECT_EQ(WaitForPosition(last - kStem), last - kStem);
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
+  RecordProperty("catch_up_ms", static_cast<int>(ms.count()));
+  std::cout << "caught up " << ms.count() << " ms after the last motion\n";
+  x_.Button(1, false);
+  SettlePointer(last);
+  ExpectStaysAt(last - kStem);
+  ExpectPointerFree();
+}
+
+// A right press ends the program wherever the program receives it.
+struct RightPressCase {
+  const char* name;
+  std::function<void(DragTest&)> before;
+};
+
+void PrintTo(const RightPressCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const RightPressCase kRightPresses[] = {
+    {"OnTheFigure", [](DragTest& t) { t.Move(t.Start() + kStem); }},
+    {"DuringADrag",
+     [](DragTest& t) {
+       t.PressAt(kStem);
+       t.Move(t.Start() + kStem + Point{10, 0});
+       t.ExpectAt(t.Start() + Point{10, 0});
+     }},
+    // The window cannot have followed yet when the press arrives: the pointer is over a spot,
+    // and only the capture of the left press brings the press to the program.
+    {"DuringADragOverAHole",
+     [](DragTest& t) {
+       t.PressAt(kStem);
+       t.Move(t.Start() + kStem + Point{10, 0});
+       t.ExpectAt(t.Start() + Point{10, 0});
+       t.Move(t.Start() + Point{10, 0} + kSpot, false);
+     }},
+    {"OverAHoleAfterTheMiddleReleaseEndedTheDrag",
+     [](DragTest& t) {
+       t.PressAt(kStem);
+       t.Button(2, true);
+       t.Button(2, false);
+       t.Move(t.Start() + kSpot);
+     }},
+    {"FarOutsideWhileTheLeftIsHeld",
+     [](DragTest& t) {
+       t.PressAt(kStem);
+       t.Button(2, true);
+       t.Button(2, false);
+       t.Move({1200, 1000});
+     }},
+};
+
+class DragRightPress : public DragTest, public ::testing::WithParamInterface<RightPressCase> {};
+
+TEST_P(DragRightPress, EndsTheProgramWithZero) {
+  GetParam().before(*this);
+  x_.Button(3, true);
+  ExpectExitZero();
+}
+
+INSTANTIATE_TEST_SUITE_P(Drag, DragRightPress, ::testing::ValuesIn(kRightPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace screen

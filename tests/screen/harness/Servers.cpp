@@ -1,0 +1,100 @@
+#include "Servers.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "XClient.h"
+
+namespace screen {
+
+XServer::XServer() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
+  process_ = Process({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                      "-noreset", "-bs"},
+                     {}, fds[1]);
+  close(fds[1]);
+  std::string number;
+  const auto deadline = Clock::now() + 30s;
+  for (;;) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char c = 0;
+    const ssize_t n = read(fds[0], &c, 1);
+    if (n <= 0 || c == '\n') break;
+    number += c;
+  }
+  close(fds[0]);
+  if (number.empty()) throw std::runtime_error("Xvfb did not start: " + process_.Stderr());
+  display_ = ":" + number;
+}
+
+void XServer::Kill() {
+  process_.Signal(SIGKILL);
+  process_.Wait(30s);
+  // A killed server leaves its lock and socket behind.
+  const std::string n = display_.substr(1);
+  unlink(("/tmp/.X" + n + "-lock").c_str());
+  unlink(("/tmp/.X11-unix/X" + n).c_str());
+}
+
+bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
+  XClient x(display);
+  const auto deadline = Clock::now() + timeout;
+  const auto left = [&] { return std::max(Clock::duration{}, deadline - Clock::now()); };
+  if (!WaitUntil(
+          [&] {
+            XWindowAttributes a{};
+            XGetWindowAttributes(x.Dpy(), x.Root(), &a);
+            return x.SelectionOwner("WM_S0") != None &&
+                   (a.all_event_masks & SubstructureRedirectMask);
+          },
+          left(), 5ms))
+    return false;
+  // Owning the screen is not yet managing it: openbox drops map requests that arrive while it
+  // is still starting. A window of our own that gets mapped shows that it has got going; its
+  // request is repeated in case the first one was dropped.
+  const Window probe = XCreateSimpleWindow(x.Dpy(), x.Root(), 0, 0, 10, 10, 0, 0, 0);
+  bool managed = false;
+  while (!managed && left() > Clock::duration{}) {
+    XMapWindow(x.Dpy(), probe);
+    x.Sync();
+    managed = WaitUntil([&] { return x.Viewable(probe); }, std::min<Clock::duration>(left(), 1s));
+  }
+  x.Destroy(probe);
+  return managed;
+}
+
+WindowManager::WindowManager(const std::string& name, const std::string& display) {
+  std::string dir = (std::filesystem::temp_directory_path() / "screen-wm-XXXXXX").string();
+  if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
+  home_ = dir;
+  std::vector<std::string> argv{name};
+  if (name == "openbox") argv.push_back("--sm-disable");
+  process_ = Process(argv, {{"DISPLAY", display},
+                            {"HOME", home_.string()},
+                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                            {"XDG_CACHE_HOME", (home_ / ".cache").string()},
+                            {"XDG_DATA_HOME", (home_ / ".local/share").string()},
+                            {"SESSION_MANAGER", std::nullopt}});
+  if (!WaitForWindowManager(display))
+    throw std::runtime_error(name + " did not take over the screen: " + process_.Stderr());
+}
+
+WindowManager::~WindowManager() {
+  process_.Stop();
+  std::error_code ignored;
+  std::filesystem::remove_all(home_, ignored);
+}
+
+}  // namespace screen

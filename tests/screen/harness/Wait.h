@@ -1,0 +1,46 @@
+// Polling with deadlines. A screen test never knows how long the server, the window manager and
+// the program need on a busy machine, so it polls for the state it expects instead of sleeping.
+#pragma once
+
+#include <chrono>
+#include <thread>
+
+namespace screen {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Polls `done` until it returns true or `timeout` passes; true if it became true.
+template <class Predicate>
+bool WaitUntil(Predicate done, Clock::duration timeout = 10s, Clock::duration interval = 2ms) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(interval);
+  }
+}
+
+// Polls `read` until it yields `expected`. Gives up when the value has not changed for
+// `idle_timeout`, or at `cap` in any case: slow progress is no failure, a standstill is.
+// Returns the last value read.
+template <class Read, class Value>
+Value WaitForValue(Read read, const Value& expected, Clock::duration idle_timeout = 10s,
+                   Clock::duration cap = 180s, Clock::duration interval = 2ms) {
+  const auto start = Clock::now();
+  Value last = read();
+  auto last_change = start;
+  while (!(last == expected)) {
+    const auto now = Clock::now();
+    if (now - last_change >= idle_timeout || now - start >= cap) break;
+    std::this_thread::sleep_for(interval);
+    Value value = read();
+    if (!(value == last)) {
+      last = value;
+      last_change = Clock::now();
+    }
+  }
+  return last;
+}
+
+}  // namespace screen

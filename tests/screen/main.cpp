@@ -1,0 +1,24 @@
+// Runs the screen tests on the display that run_on_xvfb.sh prepared, once the window manager
+// that it names (if any) has taken over the screen.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ProgramTest.h"
+#include "harness/Servers.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    std::fprintf(stderr, "screen_tests: no DISPLAY; run it through run_on_xvfb.sh\n");
+    return 2;
+  }
+  if (screen::UnderWindowManager() && !screen::WaitForWindowManager(display)) {
+    std::fprintf(stderr, "screen_tests: %s did not take over %s\n",
+                 screen::WindowManagerName().c_str(), display);
+    return 2;
+  }
+  return RUN_ALL_TESTS();
+}

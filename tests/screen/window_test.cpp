@@ -1,0 +1,129 @@
+// The window as it stands on the screen: place, size, no frame, the picture's pixels, repaints,
+// and the properties through which window managers and desktops see it.
+
+#include <algorithm>
+
+#include "ProgramTest.h"
+
+namespace screen {
+namespace {
+
+class WindowTest : public ProgramTest {};
+
+TEST_F(WindowTest, OpensAtItsPlaceWithoutFrame) {
+  EXPECT_EQ(WaitForPosition(kHome), kHome);
+  EXPECT_EQ(x_.Geometry(window_), (Rect{kHome.x, kHome.y, kSize, kSize}));
+  EXPECT_EQ(x_.BorderWidth(window_), 0);
+  // Under a window manager the frame must add nothing around the window.
+  const Window frame = x_.FrameOf(window_);
+  EXPECT_EQ(x_.Geometry(frame), (Rect{kHome.x, kHome.y, kSize, kSize}));
+  EXPECT_EQ(x_.BorderWidth(frame), 0);
+  if (auto extents = x_.GetProperty(window_, "_NET_FRAME_EXTENTS")) {
+    EXPECT_EQ(extents->items, (std::vector<long>{0, 0, 0, 0}));
+  }
+}
+
+TEST_F(WindowTest, ShowsThePictureAndTheUnderlayThroughItsKeyColour) {
+  ASSERT_EQ(WaitForPosition(kHome), kHome);
+  EXPECT_TRUE(PixelsBecome(ExpectedPixels()));
+}
+
+TEST_F(WindowTest, RepaintsWhatAnotherWindowUncovers) {
+  constexpr std::uint32_t kCover = 0xff00ff;
+  ASSERT_FALSE(Toadstool().Uses(kCover));
+  ASSERT_EQ(WaitForPosition(kHome), kHome);
+  const auto expected = ExpectedPixels();
+  ASSERT_TRUE(PixelsBecome(expected));
+  // Rectangles relative to the window.
+  const Rect covers[] = {
+      {60, 60, 100, 100},    // inside
+      {-20, -20, 320, 320},  // all of it
+      {-50, 100, 120, 40},   // across the left edge
+      {0, 140, 280, 1},      // one row
+      {200, 200, 200, 200},  // the bottom-right corner and beyond
+  };
+  for (const Rect& c : covers) {
+    SCOPED_TRACE("cover " + ToString(c));
+    const Window cover =
+        x_.CreateSolidWindow({kHome.x + c.x, kHome.y + c.y, c.width, c.height}, kCover);
+    ASSERT_TRUE(WaitUntil([&] {
+      return x_.Capture({kHome.x, kHome.y, kSize, kSize}) != expected;
+    })) << "the cover does not show";
+    x_.Destroy(cover);
+    EXPECT_TRUE(PixelsBecome(expected));
+  }
+}
+
+TEST_F(WindowTest, NamesItself) {
+  EXPECT_EQ(x_.GetText(window_, "WM_NAME"), "Form1");
+  const auto net_name = x_.GetProperty(window_, "_NET_WM_NAME");
+  ASSERT_TRUE(net_name);
+  EXPECT_EQ(net_name->type, x_.AtomOf("UTF8_STRING"));
+  EXPECT_EQ(net_name->bytes, "Form1");
+  const auto wm_class = x_.GetProperty(window_, "WM_CLASS");
+  ASSERT_TRUE(wm_class);
+  EXPECT_EQ(wm_class->type, XA_STRING);
+  EXPECT_EQ(wm_class->bytes, std::string("toadstool\0Toadstool\0", 20));
+}
+
+TEST_F(WindowTest, TellsWhoRunsIt) {
+  const auto pid = x_.GetProperty(window_, "_NET_WM_PID");
+  ASSERT_TRUE(pid);
+  EXPECT_EQ(pid->type, XA_CARDINAL);
+  EXPECT_EQ(pid->items, std::vector<long>{program_.Pid()});
+  const auto machine = x_.GetText(window_, "WM_CLIENT_MACHINE");
+  ASSERT_TRUE(machine);
+  EXPECT_FALSE(machine->empty());
+}
+
+TEST_F(WindowTest, TakesPartInTheWindowManagersProtocols) {
+  const auto protocols = x_.GetProperty(window_, "WM_PROTOCOLS");
+  ASSERT_TRUE(protocols);
+  EXPECT_EQ(protocols->type, XA_ATOM);
+  for (const char* name : {"WM_DELETE_WINDOW", "_NET_WM_PING"})
+    EXPECT_NE(std::count(protocols->items.begin(), protocols->items.end(),
+                         static_cast<long>(x_.AtomOf(name))),
+              0)
+        << name;
+  // Once more after the fixture's first ping: every ping gets its answer.
+  EXPECT_TRUE(x_.Ping(window_));
+  EXPECT_TRUE(x_.Ping(window_));
+}
+
+TEST_F(WindowTest, AsksForNoDecorationsAndAFixedPlaceAndSize) {
+  const auto motif = x_.GetProperty(window_, "_MOTIF_WM_HINTS");
+  ASSERT_TRUE(motif);
+  EXPECT_EQ(motif->type, x_.AtomOf("_MOTIF_WM_HINTS"));
+  ASSERT_EQ(motif->items.size(), 5u);
+  EXPECT_EQ(motif->items[0], 2) << "flags: only the decorations field";
+  EXPECT_EQ(motif->items[2], 0) << "decorations: none";
+
+  XSizeHints hints{};
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(x_.Dpy(), window_, &hints, &supplied));
+  EXPECT_EQ(hints.flags & (USPosition | PPosition), USPosition | PPosition);
+  ASSERT_TRUE(hints.flags & PMinSize);
+  ASSERT_TRUE(hints.flags & PMaxSize);
+  EXPECT_EQ(hints.min_width, kSize);
+  EXPECT_EQ(hints.min_height, kSize);
+  EXPECT_EQ(hints.max_width, kSize);
+  EXPECT_EQ(hints.max_height, kSize);
+  ASSERT_TRUE(hints.flags & PWinGravity);
+  EXPECT_EQ(hints.win_gravity, StaticGravity);
+}
+
+TEST_F(WindowTest, HasAnIconOf32By32) {
+  const auto icon = x_.GetProperty(window_, "_NET_WM_ICON");
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon->type, XA_CARDINAL);
+  ASSERT_EQ(icon->items.size(), 2u + 32u * 32u);
+  EXPECT_EQ(icon->items[0], 32);
+  EXPECT_EQ(icon->items[1], 32);
+  // Xlib hands 32-bit items out as longs; only the low 32 bits carry the pixel.
+  EXPECT_TRUE(std::any_of(icon->items.begin() + 2, icon->items.end(), [](long argb) {
+    return (argb & 0xff000000L) != 0;
+  })) << "the icon is wholly transparent";
+}
+
+}  // namespace
+}  // namespace screen
