@@ -353,6 +353,10 @@ void TApplication::Run() {
     signalfd_siginfo info;
     if (FSignalFd >= 0 && read(FSignalFd, &info, sizeof info) == sizeof info) Terminate();
   }
+  // The program ends here: the forms go with their windows and regions now, while everything
+  // they give back to is still alive, rather than somewhere in the order of static destruction.
+  FMainForm = nullptr;
+  DestroyComponents();
 }
 
 void TApplication::ProcessMessages() {

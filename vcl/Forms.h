@@ -166,7 +166,7 @@ class TApplication : public TComponent {
     reference = form;
     FinishCreateForm(*form);
   }
-  // Shows the main form and dispatches events until Terminate.
+  // Shows the main form and dispatches events until Terminate; then destroys the forms.
   void Run();
   // The loop returns once the event in hand has been dealt with.
   void Terminate() { FTerminated = true; }
