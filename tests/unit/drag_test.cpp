@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintTo.h"
 #include "TestApplication.h"
 #include "Unit1.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PrintTo.h"
 #include "TestApplication.h"
 #include "Unit1.h"
 #include "vcl/PositionTracker.h"

@@ -8,15 +8,9 @@
 
 #include "Unit1.h"
 #include "vcl/Graphics.h"
+#include "PrintTo.h"
 #include "vcl/Regions.h"
 #include "vcl/Resources.h"
-
-namespace vcl {
-// Lets failures print rectangles readably; inline, as other tests may print them too.
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
-}
-}  // namespace vcl
 
 namespace {
 

@@ -9,14 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "PrintTo.h"
 #include "vcl/Regions.h"
-
-namespace vcl {
-// Lets failures print rectangles readably; inline, as other tests may print them too.
-inline void PrintTo(const TRect& r, std::ostream* os) {
-  *os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
-}
-}  // namespace vcl
 
 namespace {
 
