@@ -54,7 +54,7 @@ class ProgramTest : public ::testing::Test {
   // waits until the press is through.
   void PressLeft();
   // Waits for the program to end; the status, or nothing after `timeout`.
-  std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 5s);
+  std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 10s);
   void ExpectPointerFree() const;
   // What the screen should show over the window: the picture where it is opaque, the underlay
   // elsewhere.

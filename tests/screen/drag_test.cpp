@@ -196,6 +196,47 @@ TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
   ExpectPointerFree();
 }
 
+TEST_F(DragTest, RepaintsWhatComesBackFromPastTheScreensEdge) {
+  const Point p = PressAt(kStem);
+  for (Point q : {Point{5, 5}, p}) {
+    Move(q);
+    SettlePointer(q);
+    ExpectAt(q - kStem);
+  }
+  x_.Button(1, false);
+  // Two thirds of the window were off the screen, with nothing kept of them.
+  EXPECT_TRUE(PixelsBecome(ExpectedPixels()));
+}
+
+TEST_F(DragTest, PressWhileAnotherWindowIsActiveDragsAtOnce) {
+  // A window of our own, managed like any other, takes the focus away from the program.
+  const Window other = XCreateSimpleWindow(x_.Dpy(), x_.Root(), 900, 700, 60, 60, 0, 0, 0);
+  XSizeHints place{};
+  place.flags = USPosition;  // well away from the program's window
+  XSetWMNormalHints(x_.Dpy(), other, &place);
+  XMapWindow(x_.Dpy(), other);
+  ASSERT_TRUE(WaitUntil([&] { return x_.Viewable(other); }));
+  const auto active = [&]() -> Window {
+    const auto p = x_.GetProperty(x_.Root(), "_NET_ACTIVE_WINDOW");
+    return p && !p->items.empty() ? static_cast<Window>(p->items[0]) : None;
+  };
+  if (UnderWindowManager()) {
+    ASSERT_TRUE(WaitUntil([&] { return active() == other; })) << "the other window is not active";
+  } else {
+    XSetInputFocus(x_.Dpy(), other, RevertToPointerRoot, CurrentTime);
+  }
+
+  const Point p = PressAt(kStem);
+  Move(p + Point{-30, 20});
+  ExpectAt(start_ + Point{-30, 20});
+  x_.Button(1, false);
+  if (UnderWindowManager()) {
+    EXPECT_TRUE(WaitUntil([&] { return active() == window_; })) << "the press does not activate";
+  }
+  ExpectPointerFree();
+  x_.Destroy(other);
+}
+
 TEST_F(DragTest, ModifierKeysChangeNothing) {
   for (KeySym key : {XK_Shift_L, XK_Control_L}) {
     SCOPED_TRACE(XKeysymToString(key));
