@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs a command on an Xvfb of its own, with or without a window manager, then ends both.
-#   run_on_xvfb.sh none|openbox COMMAND [ARGUMENT...]
+#   run_on_xvfb.sh none|openbox|icewm|fluxbox|xfwm4 COMMAND [ARGUMENT...]
 # The server picks a free display through -displayfd, so any number of these can run at once.
 # Backing store is off (-bs): what reappears after being covered is the client's own repaint.
 set -u
@@ -12,7 +12,9 @@ xvfb_pid=
 wm_pid=
 
 cleanup() {
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  # KILL: fluxbox can miss a TERM while it is losing its display, and a test's window manager
+  # has nothing to save.
+  [ -n "$wm_pid" ] && kill -KILL "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait
   rm -rf "$work"
@@ -42,15 +44,26 @@ done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
+# Each window manager gets a home of its own, so that no user's settings reach the tests.
+home=$work/home
+mkdir -p "$home"
+start_wm() {
+  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+    XDG_DATA_HOME=$home/.local/share setpriv --pdeathsig KILL "$@" </dev/null >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+}
 case $wm in
   none) ;;
-  openbox)
-    mkdir -p "$work/home"
-    HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache \
-      XDG_DATA_HOME=$work/home/.local/share \
-      setpriv --pdeathsig KILL openbox --sm-disable </dev/null >"$work/wm.log" 2>&1 &
-    wm_pid=$!
+  openbox) start_wm openbox --sm-disable ;;
+  icewm)
+    # By default icewm pulls windows back onto the screen; the tests push one past its edge.
+    mkdir -p "$home/.icewm"
+    echo "LimitPosition=0" >"$home/.icewm/preferences"
+    start_wm icewm
     ;;
+  fluxbox) start_wm fluxbox ;;
+  # xfwm4 wants a D-Bus session; its compositor would make the screen lag behind the windows.
+  xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off --sm-client-disable ;;
   *) fail "unknown window manager '$wm'" ;;
 esac
 # The test program itself waits until the window manager owns the screen.

@@ -56,8 +56,9 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
           [&] {
             XWindowAttributes a{};
             XGetWindowAttributes(x.Dpy(), x.Root(), &a);
-            return x.SelectionOwner("WM_S0") != None &&
-                   (a.all_event_masks & SubstructureRedirectMask);
+            // Selecting substructure redirection on the root is what makes a window manager;
+            // not all of them (fluxbox) also take the WM_S0 selection.
+            return (a.all_event_masks & SubstructureRedirectMask) != 0;
           },
           left(), 5ms))
     return false;
@@ -71,7 +72,7 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
     x.Sync();
     managed = WaitUntil([&] { return x.Viewable(probe); }, std::min<Clock::duration>(left(), 1s));
   }
-  x.Destroy(probe);
+  x.DestroyManaged(probe);
   return managed;
 }
 
