@@ -50,12 +50,15 @@ void ProgramTest::SetUp() {
   ASSERT_TRUE(program_.Running()) << "the program ended at start: "
                                   << program_.Outcome()->Describe() << "\n"
                                   << program_.Stderr();
+  frame_ = x_.FrameOf(window_);
   ASSERT_TRUE(x_.Ping(window_)) << "the program does not answer _NET_WM_PING";
 }
 
 void ProgramTest::TearDown() {
   x_.ReleaseEverything();
   if (program_.Running()) program_.Stop(SIGKILL);
+  // The next program may get the same window id; the window manager must be done with this one.
+  if (frame_ != None && frame_ != window_) WaitUntil([&] { return !x_.Exists(frame_); });
   if (const std::string err = program_.Stderr(); !err.empty() && HasFailure())
     std::cerr << "the program's stderr:\n" << err;
   if (underlay_ != None) x_.Destroy(underlay_);
@@ -82,20 +85,16 @@ void ProgramTest::ExpectStaysAt(Point expected) {
   }
 }
 
-void ProgramTest::SettlePointer(Point target) {
-  for (Point p : {target + Point{1, 0}, target}) {
-    x_.MovePointer(p);
-    ASSERT_EQ(WaitForValue([&] { return x_.PointerPosition(); }, p), p)
-        << "the pointer does not get there; does the path leave the screen?";
-  }
+void ProgramTest::WaitForPointer(Point target) {
+  ASSERT_EQ(WaitForValue([&] { return x_.PointerPosition(); }, target), target)
+      << "the pointer does not get there; does the path leave the screen?";
 }
 
-void ProgramTest::PressLeft() {
-  const Point window = Position(), pointer = x_.PointerPosition();
-  x_.Button(1, true);
-  if (!UnderWindowManager()) return;
-  SettlePointer(pointer);
-  ASSERT_EQ(WaitForPosition(window), window);
+void ProgramTest::Release(unsigned button) {
+  x_.Button(button, false);
+  const unsigned mask = Button1Mask << (button - 1);
+  ASSERT_TRUE(WaitUntil([&] { return !(x_.PointerButtons() & mask); }))
+      << "button " << button << " stays down";
 }
 
 std::optional<ExitStatus> ProgramTest::WaitForExit(Clock::duration timeout) {

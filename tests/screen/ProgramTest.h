@@ -43,16 +43,16 @@ class ProgramTest : public ::testing::Test {
   // Fails the test if the window moves away from `expected` within a short while, after the
   // program has handled everything sent before (a negative check cannot avoid some waiting).
   void ExpectStaysAt(Point expected);
-  // Waits until the server has handled all pointer input sent so far, which then ends at
-  // `target`. Input can be held up: a window manager's passive grab (click to focus) freezes the
-  // pointer until it replays the press, and so may its server grabs. The server then hands the
-  // queued motions out with the pointer's final position, and a release may come after a later
-  // motion. A one-pixel wiggle, seen through XQueryPointer, shows that everything before it is
-  // through; a window being dragged follows it there and back.
-  void SettlePointer(Point target);
-  // Presses the left button where the pointer is (over the figure); under a window manager,
-  // waits until the press is through.
-  void PressLeft();
+  // Waits until the server has handled the pointer's motions up to `target`. Input can be held
+  // up: a window manager's passive grab (click to focus) freezes the pointer until it replays
+  // the press, and the server then hands the queued motions out with the pointer's final
+  // position and may deliver a release after a later motion. So the tests wait for what they
+  // can see (the pointer, the buttons, the window) before they go on, and never wiggle the
+  // pointer to find out: openbox can lose the last of two quick moves that go there and back.
+  void WaitForPointer(Point target);
+  // Releases `button` and waits until the server has handled it, so that no later motion can
+  // overtake it.
+  void Release(unsigned button);
   // Waits for the program to end; the status, or nothing after `timeout`.
   std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 10s);
   void ExpectPointerFree() const;
@@ -70,6 +70,7 @@ class ProgramTest : public ::testing::Test {
   Window underlay_ = None;
   Process program_;
   Window window_ = None;
+  Window frame_ = None;
 };
 
 }  // namespace screen

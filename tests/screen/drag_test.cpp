@@ -20,11 +20,12 @@ class DragTest : public ProgramTest {
   Point PressAt(Point grab) {
     const Point p = Position() + grab;
     x_.MovePointer(p);
-    PressLeft();
+    x_.Button(1, true);
     return p;
   }
   void Move(Point p, bool flush = true) { x_.MovePointer(p, flush); }
-  void Button(unsigned button, bool press) { x_.Button(button, press); }
+  void Press(unsigned button) { x_.Button(button, true); }
+  using ProgramTest::Release;
   void ExpectAt(Point expected) { EXPECT_EQ(WaitForPosition(expected), expected); }
   Point Start() const { return start_; }
 
@@ -138,10 +139,9 @@ TEST_P(DragPath, PutsThePressedPixelUnderThePointer) {
     if (c.settle_each_step) ExpectAt(p - c.grab);
   }
   const Point pointer = c.path(start_ + c.grab).back();
-  SettlePointer(pointer);
+  WaitForPointer(pointer);
   ExpectAt(pointer - c.grab);
-  x_.Button(1, false);
-  SettlePointer(pointer);
+  Release(1);
   // The drag is over: the pointer moves on alone.
   x_.MovePointer(pointer + Point{17, -9});
   ExpectStaysAt(pointer - c.grab);
@@ -158,39 +158,37 @@ TEST_F(DragTest, MiddleReleaseEndsTheDragWhileLeftIsHeld) {
   x_.Button(2, true);  // does nothing: the drag goes on
   x_.MovePointer(p + Point{20, 3});
   ExpectAt(start_ + Point{20, 3});
-  x_.Button(2, false);  // ends it
-  SettlePointer(p + Point{20, 3});
+  Release(2);  // ends it
   x_.MovePointer(p + Point{40, 8});
   x_.MovePointer(p + Point{45, 12});
   ExpectStaysAt(start_ + Point{20, 3});
-  x_.Button(1, false);
+  Release(1);
   ExpectPointerFree();
 
   // Only a new left press drags again.
   const Point again = x_.PointerPosition();
-  PressLeft();
+  x_.Button(1, true);
   x_.MovePointer(again + Point{5, 5});
   ExpectAt(start_ + Point{25, 8});
-  x_.Button(1, false);
+  Release(1);
   ExpectPointerFree();
 }
 
 TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
   const Point p = PressAt(kStem);
-  x_.Button(1, false);
-  PressLeft();
-  x_.Button(1, false);
+  Release(1);
+  x_.Button(1, true);
+  Release(1);
   ExpectStaysAt(start_);
   ExpectPointerFree();
 
   // A second press that follows at once and then moves drags from where it was pressed.
-  PressLeft();
-  x_.Button(1, false);
-  PressLeft();
+  x_.Button(1, true);
+  Release(1);
+  x_.Button(1, true);
   x_.MovePointer(p + Point{8, 4});
   ExpectAt(start_ + Point{8, 4});
-  x_.Button(1, false);
-  SettlePointer(p + Point{8, 4});
+  Release(1);
   x_.MovePointer(p + Point{30, 30});
   ExpectStaysAt(start_ + Point{8, 4});
   ExpectPointerFree();
@@ -200,10 +198,10 @@ TEST_F(DragTest, RepaintsWhatComesBackFromPastTheScreensEdge) {
   const Point p = PressAt(kStem);
   for (Point q : {Point{5, 5}, p}) {
     Move(q);
-    SettlePointer(q);
+    WaitForPointer(q);
     ExpectAt(q - kStem);
   }
-  x_.Button(1, false);
+  Release(1);
   // Two thirds of the window were off the screen, with nothing kept of them.
   EXPECT_TRUE(PixelsBecome(ExpectedPixels()));
 }
@@ -229,12 +227,12 @@ TEST_F(DragTest, PressWhileAnotherWindowIsActiveDragsAtOnce) {
   const Point p = PressAt(kStem);
   Move(p + Point{-30, 20});
   ExpectAt(start_ + Point{-30, 20});
-  x_.Button(1, false);
+  Release(1);
   if (UnderWindowManager()) {
     EXPECT_TRUE(WaitUntil([&] { return active() == window_; })) << "the press does not activate";
   }
   ExpectPointerFree();
-  x_.Destroy(other);
+  x_.DestroyManaged(other);
 }
 
 TEST_F(DragTest, ModifierKeysChangeNothing) {
@@ -245,7 +243,7 @@ TEST_F(DragTest, ModifierKeysChangeNothing) {
     const Point p = PressAt(kStem);
     for (Point q : Line(p, p + Point{25, -15}, 5)) x_.MovePointer(q);
     ExpectAt(from + Point{25, -15});
-    x_.Button(1, false);
+    Release(1);
     x_.Key(key, false);
     ExpectPointerFree();
   }
@@ -261,15 +259,15 @@ TEST_F(DragTest, FloodOfMotionsEndsExactlyUnderThePointer) {
   }
   // The last one outside that box, so the window cannot have stood there before.
   const Point last = p + Point{163, 121};
-  SettlePointer(last);
+  x_.MovePointer(last);
+  WaitForPointer(last);
   const auto sent = Clock::now();
   // Slow progress is fine; the deadline only runs while the window stands still.
   EXPECT_EQ(WaitForPosition(last - kStem), last - kStem);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - sent);
   RecordProperty("catch_up_ms", static_cast<int>(ms.count()));
   std::cout << "caught up " << ms.count() << " ms after the last motion\n";
-  x_.Button(1, false);
-  SettlePointer(last);
+  Release(1);
   ExpectStaysAt(last - kStem);
   ExpectPointerFree();
 }
@@ -304,15 +302,15 @@ const RightPressCase kRightPresses[] = {
     {"OverAHoleAfterTheMiddleReleaseEndedTheDrag",
      [](DragTest& t) {
        t.PressAt(kStem);
-       t.Button(2, true);
-       t.Button(2, false);
+       t.Press(2);
+       t.Release(2);
        t.Move(t.Start() + kSpot);
      }},
     {"FarOutsideWhileTheLeftIsHeld",
      [](DragTest& t) {
        t.PressAt(kStem);
-       t.Button(2, true);
-       t.Button(2, false);
+       t.Press(2);
+       t.Release(2);
        t.Move({1200, 1000});
      }},
 };

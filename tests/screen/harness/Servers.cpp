@@ -72,7 +72,7 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
     x.Sync();
     managed = WaitUntil([&] { return x.Viewable(probe); }, std::min<Clock::duration>(left(), 1s));
   }
-  x.Destroy(probe);
+  x.DestroyManaged(probe);
   return managed;
 }
 

@@ -200,6 +200,17 @@ void XClient::Destroy(Window w) const {
   XSync(dpy_, False);
 }
 
+void XClient::DestroyManaged(Window w) const {
+  const Window frame = FrameOf(w);
+  Destroy(w);
+  if (frame != w && frame != None) WaitUntil([&] { return !Exists(frame); });
+}
+
+bool XClient::Exists(Window w) const {
+  XWindowAttributes a{};
+  return XGetWindowAttributes(dpy_, w, &a) != 0;
+}
+
 void XClient::MovePointer(Point p, bool flush) const {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), p.x, p.y, CurrentTime);
   if (flush) XSync(dpy_, False);

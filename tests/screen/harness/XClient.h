@@ -83,6 +83,11 @@ class XClient {
   // A solid override-redirect window that no window manager touches.
   Window CreateSolidWindow(const Rect& r, std::uint32_t rgb, long event_mask = NoEventMask) const;
   void Destroy(Window w) const;
+  // Destroys a window that a window manager may manage and waits until it has let go of it.
+  // Until then the window manager may still act on the window's id, which the server hands out
+  // again to the next client that connects.
+  void DestroyManaged(Window w) const;
+  bool Exists(Window w) const;
 
   // Input through XTest; each call reaches the server before it returns.
   void MovePointer(Point p, bool flush = true) const;
