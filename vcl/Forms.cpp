@@ -51,6 +51,12 @@ TShiftState ShiftOf(TMouseButton button) {
   return ssMiddle;
 }
 
+// A form belongs to the application that owns it; any other form to the global one.
+TApplication& ApplicationOf(TComponent* owner) {
+  auto* application = dynamic_cast<TApplication*>(owner);
+  return application ? *application : *Application;
+}
+
 TApplication& TheApplication() {
   static TApplication application;
   return application;
@@ -78,7 +84,9 @@ class TForm::TFormCanvas final : public TCanvas {
 };
 
 TForm::TForm(TComponent* AOwner)
-    : TControl(AOwner), FCanvas(std::make_unique<TFormCanvas>(*this)) {}
+    : TControl(AOwner),
+      FApplication(ApplicationOf(AOwner)),
+      FCanvas(std::make_unique<TFormCanvas>(*this)) {}
 
 TForm::~TForm() {
   if (FHandle) Windows().DestroyWindow(FHandle);
@@ -86,19 +94,17 @@ TForm::~TForm() {
 }
 
 WindowSystem& TForm::Windows() const {
-  auto* application = dynamic_cast<TApplication*>(Owner());
-  return (application ? *application : *Application).Windows();
+  return FApplication.Windows();
 }
 
 HWND TForm::Handle() {
   if (!FHandle) {
     const bool borderless = FBorderStyle == TFormBorderStyle::bsNone;
-    auto* application = dynamic_cast<TApplication*>(Owner());
     TWindowParams params{.Bounds = {FLeft, FTop, FLeft + FWidth, FTop + FHeight},
                      .Borderless = borderless,
                      .FixedSize = borderless,
                      .Caption = FCaption,
-                     .Icon = application ? &application->Icon() : nullptr};
+                     .Icon = &FApplication.Icon()};
     FHandle = Windows().CreateWindow(params);
   }
   return FHandle;
@@ -151,8 +157,7 @@ void TForm::Show() {
 }
 
 void TForm::Close() {
-  auto* application = dynamic_cast<TApplication*>(Owner());
-  (application ? application : Application)->Terminate();
+  FApplication.Terminate();
 }
 
 void TForm::SetProperty(std::string_view name, const TPropertyValue& value) {
@@ -202,7 +207,7 @@ void TForm::AfterConstruction() {
   try {
     OnCreate(this);
   } catch (const std::exception& error) {
-    Application->ShowException(error);
+    FApplication.ShowException(error);
   }
 }
 
@@ -345,11 +350,11 @@ void TApplication::Run() {
   FMainForm->Show();
   while (!FTerminated) {
     TWindowEvent event;
-    if (FWindows->NextEvent(event)) {
+    if (Windows().NextEvent(event)) {
       Dispatch(event);
       continue;
     }
-    FWindows->WaitForEvents(FSignalFd);
+    Windows().WaitForEvents(FSignalFd);
     signalfd_siginfo info;
     if (FSignalFd >= 0 && read(FSignalFd, &info, sizeof info) == sizeof info) Terminate();
   }
@@ -361,7 +366,7 @@ void TApplication::Run() {
 
 void TApplication::ProcessMessages() {
   TWindowEvent event;
-  while (!FTerminated && FWindows->NextEvent(event)) Dispatch(event);
+  while (!FTerminated && Windows().NextEvent(event)) Dispatch(event);
 }
 
 void TApplication::Dispatch(const TWindowEvent& event) {

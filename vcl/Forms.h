@@ -35,7 +35,7 @@ struct TFont {
   std::vector<std::string> Style;
 };
 
-class TForm;
+class TApplication;
 
 // A published member of a form class, found by name while its stored description is read.
 struct TPublishedField {
@@ -134,6 +134,7 @@ class TForm : public TControl {
   void MouseButton(const TWindowEvent& event, bool press);
   TPoint ClientOf(TPoint root) const { return {root.X - FLeft, root.Y - FTop}; }
 
+  TApplication& FApplication;  // the owner, or the global one for a form owned by another
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
   std::string FCaption;
   TColor FColor = clBtnFace;
