@@ -62,19 +62,13 @@ class TCanvas : public TObject {
   virtual void DrawBitmap(int /*X*/, int /*Y*/, const TBitmap& /*bitmap*/) {}
 };
 
-class TGraphic : public TObject {
- public:
-  virtual int Width() const = 0;
-  virtual int Height() const = 0;
-};
-
-class TBitmap final : public TGraphic {
+class TBitmap final : public TObject {
  public:
   TBitmap();
   ~TBitmap() override;
 
-  int Width() const override { return FWidth; }
-  int Height() const override { return FHeight; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
   TCanvas& Canvas() { return *FCanvas; }
   const TCanvas& Canvas() const { return *FCanvas; }
 

@@ -18,7 +18,6 @@ class TPositionTracker {
   void Sent(TPoint position, unsigned long serial);
   // The position to take from a report, if any.
   std::optional<TPoint> Report(TPoint position, unsigned long serial);
-  bool InFlight() const { return !FInFlight.empty(); }
 
  private:
   struct TMove {
