@@ -27,18 +27,6 @@ TForm* FormOf(const TApplication& application, HWND window) {
   return nullptr;
 }
 
-TMouseButton MouseButtonOf(TPointerButton button) {
-  switch (button) {
-    case TPointerButton::Left:
-      return TMouseButton::mbLeft;
-    case TPointerButton::Right:
-      return TMouseButton::mbRight;
-    case TPointerButton::Middle:
-      break;
-  }
-  return TMouseButton::mbMiddle;
-}
-
 TShiftState ShiftOf(TMouseButton button) {
   switch (button) {
     case TMouseButton::mbLeft:
@@ -251,7 +239,7 @@ void TForm::Paint(const std::vector<TRect>& rects) {
 }
 
 void TForm::MouseButton(const TWindowEvent& event, bool press) {
-  const TMouseButton button = MouseButtonOf(event.Button);
+  const TMouseButton button = event.Button;
   const TShiftState flag = ShiftOf(button);
   TShiftState shift = press ? event.Shift | flag : event.Shift & ~flag;
   // Coordinates come from the pointer's place on the screen and the position as we last set

@@ -36,13 +36,10 @@ enum class TWindowEventKind {
   CloseRequest,  // the window manager asks the window to close
 };
 
-// Buttons the pointer delivery knows; others (wheel, side buttons) are never reported.
-enum class TPointerButton { Left, Middle, Right };
-
 struct TWindowEvent {
   TWindowEventKind Kind = TWindowEventKind::Paint;
   HWND Window = 0;
-  TPointerButton Button = TPointerButton::Left;
+  TMouseButton Button = TMouseButton::mbLeft;  // the wheel and further buttons are not reported
   TShiftState Shift = 0;  // modifier keys and buttons held before the event
   TPoint Root;            // the pointer on the screen, or the window's position for Configure
   unsigned long Time = 0; // milliseconds, for telling double clicks

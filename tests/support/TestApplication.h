@@ -34,7 +34,7 @@ class TestApplication {
 };
 
 // Events as the X11 backend reports them: screen coordinates, buttons held before the event.
-inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TPointerButton button,
+inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TMouseButton button,
                                       int rootX, int rootY, vcl::TShiftState held,
                                       unsigned long time) {
   vcl::TWindowEvent event;
@@ -45,15 +45,15 @@ inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TPointerB
   event.Time = time;
   return event;
 }
-inline vcl::TWindowEvent MouseDown(vcl::TPointerButton button, int rootX, int rootY,
+inline vcl::TWindowEvent MouseDown(vcl::TMouseButton button, int rootX, int rootY,
                                    vcl::TShiftState held = 0, unsigned long time = 0) {
   return PointerEvent(vcl::TWindowEventKind::MouseDown, button, rootX, rootY, held, time);
 }
-inline vcl::TWindowEvent MouseUp(vcl::TPointerButton button, int rootX, int rootY,
+inline vcl::TWindowEvent MouseUp(vcl::TMouseButton button, int rootX, int rootY,
                                  vcl::TShiftState held = 0, unsigned long time = 0) {
   return PointerEvent(vcl::TWindowEventKind::MouseUp, button, rootX, rootY, held, time);
 }
 inline vcl::TWindowEvent MouseMove(int rootX, int rootY, vcl::TShiftState held = 0) {
-  return PointerEvent(vcl::TWindowEventKind::MouseMove, vcl::TPointerButton::Left, rootX, rootY,
+  return PointerEvent(vcl::TWindowEventKind::MouseMove, vcl::TMouseButton::mbLeft, rootX, rootY,
                       held, 0);
 }

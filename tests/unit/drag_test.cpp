@@ -31,7 +31,7 @@ struct Session {
   }
   // A left press at a client point of the window where it stands now.
   void Grab(int x, int y) {
-    Send(MouseDown(TPointerButton::Left, Form1->Left() + x, Form1->Top() + y));
+    Send(MouseDown(TMouseButton::mbLeft, Form1->Left() + x, Form1->Top() + y));
   }
   std::vector<std::string> TakeCalls() {
     auto calls = std::move(t.Windows->Calls);
@@ -60,29 +60,29 @@ TWindowEvent At(TWindowEvent e) {
 }
 
 const Transition kTransitions[] = {
-    {"idle left press", State::Idle, At(MouseDown(TPointerButton::Left, 10, 20)), false,
+    {"idle left press", State::Idle, At(MouseDown(TMouseButton::mbLeft, 10, 20)), false,
      State::Dragging, {10, 20}},
-    {"idle right press", State::Idle, At(MouseDown(TPointerButton::Right, 10, 20)), true,
+    {"idle right press", State::Idle, At(MouseDown(TMouseButton::mbRight, 10, 20)), true,
      State::Idle, {}},
-    {"idle middle press", State::Idle, At(MouseDown(TPointerButton::Middle, 10, 20)), false,
+    {"idle middle press", State::Idle, At(MouseDown(TMouseButton::mbMiddle, 10, 20)), false,
      State::Idle, {}},
     {"idle move", State::Idle, At(MouseMove(30, 40, ssLeft)), false, State::Idle, {}},
-    {"idle left release", State::Idle, At(MouseUp(TPointerButton::Left, 10, 20, ssLeft)), false,
+    {"idle left release", State::Idle, At(MouseUp(TMouseButton::mbLeft, 10, 20, ssLeft)), false,
      State::Idle, {}},
-    {"idle right release", State::Idle, At(MouseUp(TPointerButton::Right, 10, 20, ssRight)),
+    {"idle right release", State::Idle, At(MouseUp(TMouseButton::mbRight, 10, 20, ssRight)),
      false, State::Idle, {}},
-    {"dragging left press", State::Dragging, At(MouseDown(TPointerButton::Left, 70, 80, ssLeft)),
+    {"dragging left press", State::Dragging, At(MouseDown(TMouseButton::mbLeft, 70, 80, ssLeft)),
      false, State::Dragging, {70, 80}},
     {"dragging right press", State::Dragging,
-     At(MouseDown(TPointerButton::Right, 400, -50, ssLeft)), true, State::Dragging, {50, 60}},
+     At(MouseDown(TMouseButton::mbRight, 400, -50, ssLeft)), true, State::Dragging, {50, 60}},
     {"dragging middle press", State::Dragging,
-     At(MouseDown(TPointerButton::Middle, 50, 60, ssLeft)), false, State::Dragging, {50, 60}},
-    {"dragging left release", State::Dragging, At(MouseUp(TPointerButton::Left, 50, 60, ssLeft)),
+     At(MouseDown(TMouseButton::mbMiddle, 50, 60, ssLeft)), false, State::Dragging, {50, 60}},
+    {"dragging left release", State::Dragging, At(MouseUp(TMouseButton::mbLeft, 50, 60, ssLeft)),
      false, State::Idle, {}},
     {"dragging right release", State::Dragging,
-     At(MouseUp(TPointerButton::Right, 50, 60, ssLeft | ssRight)), false, State::Idle, {}},
+     At(MouseUp(TMouseButton::mbRight, 50, 60, ssLeft | ssRight)), false, State::Idle, {}},
     {"dragging middle release far away", State::Dragging,
-     At(MouseUp(TPointerButton::Middle, -300, 900, ssLeft | ssMiddle)), false, State::Idle, {}},
+     At(MouseUp(TMouseButton::mbMiddle, -300, 900, ssLeft | ssMiddle)), false, State::Idle, {}},
 };
 
 TEST(Drag, StateTable) {
@@ -149,10 +149,10 @@ TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
 TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
   Session s;
   s.Grab(50, 60);
-  s.Send(MouseDown(TPointerButton::Middle, kLeft + 50, kTop + 60, ssLeft));
+  s.Send(MouseDown(TMouseButton::mbMiddle, kLeft + 50, kTop + 60, ssLeft));
   s.Send(MouseMove(kLeft + 60, kTop + 60, ssLeft | ssMiddle));
   EXPECT_EQ(Form1->Left(), kLeft + 10) << "a middle press leaves the drag going";
-  s.Send(MouseUp(TPointerButton::Middle, kLeft + 60, kTop + 60, ssLeft | ssMiddle));
+  s.Send(MouseUp(TMouseButton::mbMiddle, kLeft + 60, kTop + 60, ssLeft | ssMiddle));
   s.TakeCalls();
   s.Send(MouseMove(kLeft + 200, kTop + 200, ssLeft));
   EXPECT_EQ(Form1->Left(), kLeft + 10);

@@ -97,7 +97,7 @@ TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
 constexpr TShiftState kNone = 0;
 
 TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
-  using B = TPointerButton;
+  using B = TMouseButton;
   struct Step {
     bool press;
     B button;
@@ -109,22 +109,22 @@ TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"left press and release", {{true, B::Left, kNone, false}, {false, B::Left, ssLeft, false}}},
-      {"a right press takes no capture", {{true, B::Right, kNone, true}}},
-      {"a middle press takes no capture", {{true, B::Middle, kNone, true}}},
+      {"left press and release", {{true, B::mbLeft, kNone, false}, {false, B::mbLeft, ssLeft, false}}},
+      {"a right press takes no capture", {{true, B::mbRight, kNone, true}}},
+      {"a middle press takes no capture", {{true, B::mbMiddle, kNone, true}}},
       {"a middle click during a drag keeps it",
-       {{true, B::Left, kNone, false},
-        {true, B::Middle, ssLeft, false},
-        {false, B::Middle, ssLeft | ssMiddle, false},
-        {false, B::Left, ssLeft, false}}},
+       {{true, B::mbLeft, kNone, false},
+        {true, B::mbMiddle, ssLeft, false},
+        {false, B::mbMiddle, ssLeft | ssMiddle, false},
+        {false, B::mbLeft, ssLeft, false}}},
       {"the capture ends with the left button, whatever else is held",
-       {{true, B::Left, kNone, false},
-        {true, B::Middle, ssLeft, false},
-        {false, B::Left, ssLeft | ssMiddle, true}}},
+       {{true, B::mbLeft, kNone, false},
+        {true, B::mbMiddle, ssLeft, false},
+        {false, B::mbLeft, ssLeft | ssMiddle, true}}},
       {"a left press under another button captures",
-       {{true, B::Middle, kNone, true},
-        {true, B::Left, ssMiddle, false},
-        {false, B::Left, ssLeft | ssMiddle, true}}},
+       {{true, B::mbMiddle, kNone, true},
+        {true, B::mbLeft, ssMiddle, false},
+        {false, B::mbLeft, ssLeft | ssMiddle, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,7 +168,7 @@ TRecordingForm* MakeRecordingForm(TestApplication& t) {
 }
 
 TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
-  using B = TPointerButton;
+  using B = TMouseButton;
   struct Press {
     B button;
     int x, y;
@@ -180,15 +180,15 @@ TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
     std::vector<Press> presses;
   };
   const Case cases[] = {
-      {"two quick presses", {{B::Left, 300, 200, 1000, false}, {B::Left, 302, 198, 1500, true}}},
+      {"two quick presses", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 302, 198, 1500, true}}},
       {"a third press is single again",
-       {{B::Left, 300, 200, 1000, false},
-        {B::Left, 300, 200, 1100, true},
-        {B::Left, 300, 200, 1200, false}}},
-      {"too slow", {{B::Left, 300, 200, 1000, false}, {B::Left, 300, 200, 1501, false}}},
-      {"too far", {{B::Left, 300, 200, 1000, false}, {B::Left, 303, 200, 1100, false}}},
-      {"another button", {{B::Left, 300, 200, 1000, false}, {B::Middle, 300, 200, 1100, false}}},
-      {"right double", {{B::Right, 300, 200, 1000, false}, {B::Right, 300, 200, 1100, true}}},
+       {{B::mbLeft, 300, 200, 1000, false},
+        {B::mbLeft, 300, 200, 1100, true},
+        {B::mbLeft, 300, 200, 1200, false}}},
+      {"too slow", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 300, 200, 1501, false}}},
+      {"too far", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 303, 200, 1100, false}}},
+      {"another button", {{B::mbLeft, 300, 200, 1000, false}, {B::mbMiddle, 300, 200, 1100, false}}},
+      {"right double", {{B::mbRight, 300, 200, 1000, false}, {B::mbRight, 300, 200, 1100, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -208,7 +208,7 @@ TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
 TEST(Form, PressesCarryTheButtonHeldAndModifiers) {
   TestApplication t;
   TRecordingForm* form = MakeRecordingForm(t);
-  t.Deliver(MouseDown(TPointerButton::Middle, 300, 200, ssShift | ssCtrl | ssLeft));
+  t.Deliver(MouseDown(TMouseButton::mbMiddle, 300, 200, ssShift | ssCtrl | ssLeft));
   ASSERT_EQ(form->Presses.size(), 1u);
   EXPECT_EQ(form->Presses[0].Button, TMouseButton::mbMiddle);
   EXPECT_EQ(form->Presses[0].Shift, ssShift | ssCtrl | ssLeft | ssMiddle);
@@ -221,7 +221,7 @@ TEST(Form, ClientCoordinatesComeFromThePositionLastSetNotFromTheServer) {
   TRecordingForm* form = MakeRecordingForm(t);
   form->SetLeft(400);  // sent, not yet reported back
   form->SetTop(-20);
-  t.Deliver(MouseDown(TPointerButton::Left, 410, -5));
+  t.Deliver(MouseDown(TMouseButton::mbLeft, 410, -5));
   ASSERT_EQ(form->Presses.size(), 1u);
   EXPECT_EQ(form->Presses[0].X, 10);
   EXPECT_EQ(form->Presses[0].Y, 15);
@@ -293,7 +293,7 @@ TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
   close.Kind = TWindowEventKind::CloseRequest;
   close.Window = t.Windows->Only().Id;
   t.Windows->Queue.push_back(close);
-  t.Deliver(MouseDown(TPointerButton::Left, 300, 200));
+  t.Deliver(MouseDown(TMouseButton::mbLeft, 300, 200));
   EXPECT_TRUE(t.App.Terminated());
   EXPECT_EQ(t.Windows->Queue.size(), 1u) << "the press after the close request stays queued";
 }
@@ -306,7 +306,7 @@ TEST(Form, AnErrorInAHandlerIsReportedOnOneLineAndTheLoopGoesOn) {
   };
   testing::internal::CaptureStderr();
   t.Deliver(MouseMove(300, 200));
-  t.Deliver(MouseDown(TPointerButton::Left, 300, 200));
+  t.Deliver(MouseDown(TMouseButton::mbLeft, 300, 200));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, std::string(program_invocation_short_name) + ": the handler failed\n");
   EXPECT_EQ(form->Presses.size(), 1u);

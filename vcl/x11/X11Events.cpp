@@ -59,13 +59,13 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
       const XButtonEvent& e = xevent.xbutton;
       switch (e.button) {
         case Button1:
-          event.Button = TPointerButton::Left;
+          event.Button = TMouseButton::mbLeft;
           break;
         case Button2:
-          event.Button = TPointerButton::Middle;
+          event.Button = TMouseButton::mbMiddle;
           break;
         case Button3:
-          event.Button = TPointerButton::Right;
+          event.Button = TMouseButton::mbRight;
           break;
         default:
           return false;  // the wheel and further buttons call no handler
