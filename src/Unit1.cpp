@@ -61,8 +61,8 @@ void TForm1::FormPaint(TObject* /*Sender*/) {
   Form1->Canvas().Draw(0, 0, Image1->Picture().Bitmap());
 }
 
-void TForm1::FormMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
-                           int X, int Y) {
+void TForm1::FormMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/, int X,
+                           int Y) {
   if (Button == TMouseButton::mbLeft) {
     FDragX = X;
     FDragY = Y;

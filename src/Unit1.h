@@ -10,8 +10,8 @@ class TForm1 : public vcl::TForm {
  public:  // published: the stored description names these
   vcl::TImage* Image1 = nullptr;
   void FormCreate(vcl::TObject* Sender);
-  void FormMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift,
-                     int X, int Y);
+  void FormMouseDown(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
+                     int Y);
   void FormMouseMove(vcl::TObject* Sender, vcl::TShiftState Shift, int X, int Y);
   void FormMouseUp(vcl::TObject* Sender, vcl::TMouseButton Button, vcl::TShiftState Shift, int X,
                    int Y);

@@ -5,8 +5,8 @@
 // colours. Its silhouette is a cap and a stem, each given by edge curves through fixed rows and
 // columns of the original drawing; the black outline is every pixel of the figure that lies
 // within kOutline pixels of the white ground, and every spot is a tilted ellipse cut to the
-// spot's rectangle in the original, ringed in black. The icon is an unrelated smiley, 32 by 32 in the
-// 16 standard colours, once as an .ico and once as an RGBA .png for the icon theme.
+// spot's rectangle in the original, ringed in black. The icon is an unrelated smiley, 32 by 32 in
+// the 16 standard colours, once as an .ico and once as an RGBA .png for the icon theme.
 //
 // Everything is integer arithmetic, so the files come out byte for byte the same with every
 // compiler and on every run. Start reading at Picture().

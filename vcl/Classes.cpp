@@ -45,7 +45,9 @@ void Fatal(std::string_view message) {
 
 TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {}
 
-TComponent::~TComponent() { DestroyComponents(); }
+TComponent::~TComponent() {
+  DestroyComponents();
+}
 
 void TComponent::DestroyComponents() {
   while (!FComponents.empty()) FComponents.pop_back();

@@ -193,6 +193,8 @@ class TReader {
 
 }  // namespace
 
-void ReadForm(TForm& form, std::string_view description) { TReader(form, description).Read(); }
+void ReadForm(TForm& form, std::string_view description) {
+  TReader(form, description).Read();
+}
 
 }  // namespace vcl

@@ -89,10 +89,10 @@ HWND TForm::Handle() {
   if (!FHandle) {
     const bool borderless = FBorderStyle == TFormBorderStyle::bsNone;
     TWindowParams params{.Bounds = {FLeft, FTop, FLeft + FWidth, FTop + FHeight},
-                     .Borderless = borderless,
-                     .FixedSize = borderless,
-                     .Caption = FCaption,
-                     .Icon = &FApplication.Icon()};
+                         .Borderless = borderless,
+                         .FixedSize = borderless,
+                         .Caption = FCaption,
+                         .Icon = &FApplication.Icon()};
     FHandle = Windows().CreateWindow(params);
   }
   return FHandle;
@@ -151,7 +151,8 @@ void TForm::Close() {
 void TForm::SetProperty(std::string_view name, const TPropertyValue& value) {
   auto color = [&]() {
     TColor c{};
-    if (value.Kind == TPropertyValue::TKind::Integer) return static_cast<TColor>(value.AsInteger(name));
+    if (value.Kind == TPropertyValue::TKind::Integer)
+      return static_cast<TColor>(value.AsInteger(name));
     if (!IdentToColor(value.AsIdentifier(name), c)) {
       throw EReadError("the colour " + value.Text + " is unknown");
     }

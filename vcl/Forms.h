@@ -112,9 +112,12 @@ class TForm : public TControl {
   template <class F>
   static TPublishedMethod Method(std::string_view name, F* self,
                                  void (F::*m)(TObject*, TMouseButton, TShiftState, int, int)) {
-    return {name, {}, [self, m](TObject* s, TMouseButton b, TShiftState st, int x, int y) {
+    return {name,
+            {},
+            [self, m](TObject* s, TMouseButton b, TShiftState st, int x, int y) {
               (self->*m)(s, b, st, x, y);
-            }, {}};
+            },
+            {}};
   }
   template <class F>
   static TPublishedMethod Method(std::string_view name, F* self,

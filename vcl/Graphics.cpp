@@ -19,20 +19,23 @@ std::uint32_t U16(std::span<const std::uint8_t> d, std::size_t at) {
   return d[at] | (d[at + 1] << 8);
 }
 std::uint32_t U32(std::span<const std::uint8_t> d, std::size_t at) {
-  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<std::uint32_t>(d[at + 3]) << 24);
+  return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) |
+         (static_cast<std::uint32_t>(d[at + 3]) << 24);
 }
 std::int32_t S32(std::span<const std::uint8_t> d, std::size_t at) {
   return static_cast<std::int32_t>(U32(d, at));
 }
 
-[[noreturn]] void Invalid(const std::string& what) { throw EInvalidGraphic(what); }
+[[noreturn]] void Invalid(const std::string& what) {
+  throw EInvalidGraphic(what);
+}
 
 }  // namespace
 
 bool IdentToColor(std::string_view ident, TColor& color) {
   static constexpr std::pair<std::string_view, TColor> kNames[] = {
-      {"clBlack", clBlack},     {"clMaroon", clMaroon},         {"clSilver", clSilver},
-      {"clWhite", clWhite},     {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
+      {"clBlack", clBlack}, {"clMaroon", clMaroon},         {"clSilver", clSilver},
+      {"clWhite", clWhite}, {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
       {"clNone", clNone},
   };
   for (const auto& [name, value] : kNames) {
@@ -145,7 +148,9 @@ void TBitmap::LoadFromBMP(std::span<const std::uint8_t> file) {
 TPicture::TPicture() : FBitmap(std::make_unique<TBitmap>()) {}
 TPicture::~TPicture() = default;
 
-TBitmap& TPicture::Bitmap() { return *FBitmap; }
+TBitmap& TPicture::Bitmap() {
+  return *FBitmap;
+}
 
 void TPicture::ReadData(std::span<const std::uint8_t> record) {
   if (record.empty()) Invalid("the picture record is empty");
@@ -158,8 +163,8 @@ void TPicture::ReadData(std::span<const std::uint8_t> record) {
   }
   const std::uint32_t dataSize = U32(record, 1 + nameLength);
   if (dataSize != record.size() - header) {
-    Invalid("the picture record gives its bitmap as " + std::to_string(dataSize) +
-            " bytes, but " + std::to_string(record.size() - header) + " follow");
+    Invalid("the picture record gives its bitmap as " + std::to_string(dataSize) + " bytes, but " +
+            std::to_string(record.size() - header) + " follow");
   }
   // The reader checks everything before it changes the bitmap, which stays the same object.
   FBitmap->LoadFromBMP(record.subspan(header));
@@ -184,8 +189,9 @@ TIcon TIcon::FromICO(std::span<const std::uint8_t> file) {
       doubleHeight % 2 != 0 || doubleHeight > 512) {
     Invalid("the icon's image header is not a plain bitmap header");
   }
-  if (U16(image, 14) != 4) Invalid("the icon has " + std::to_string(U16(image, 14)) +
-                                   " bits per pixel; only 4 are supported");
+  if (U16(image, 14) != 4)
+    Invalid("the icon has " + std::to_string(U16(image, 14)) +
+            " bits per pixel; only 4 are supported");
   const int height = doubleHeight / 2;
   const std::size_t colours = U32(image, 32) == 0 ? 16 : U32(image, 32);
   const std::size_t xorStride = ((static_cast<std::size_t>(width) * 4 + 31) / 32) * 4;

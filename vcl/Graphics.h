@@ -35,9 +35,15 @@ inline constexpr TColor CLR_INVALID = static_cast<TColor>(-1);
 constexpr TColor RGB(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return static_cast<TColor>(r | (g << 8) | (b << 16));
 }
-constexpr std::uint8_t GetRValue(TColor c) { return static_cast<std::uint8_t>(c); }
-constexpr std::uint8_t GetGValue(TColor c) { return static_cast<std::uint8_t>(c >> 8); }
-constexpr std::uint8_t GetBValue(TColor c) { return static_cast<std::uint8_t>(c >> 16); }
+constexpr std::uint8_t GetRValue(TColor c) {
+  return static_cast<std::uint8_t>(c);
+}
+constexpr std::uint8_t GetGValue(TColor c) {
+  return static_cast<std::uint8_t>(c >> 8);
+}
+constexpr std::uint8_t GetBValue(TColor c) {
+  return static_cast<std::uint8_t>(c >> 16);
+}
 
 // A stored graphic that cannot be read.
 class EInvalidGraphic : public Exception {

@@ -40,11 +40,11 @@ struct TWindowEvent {
   TWindowEventKind Kind = TWindowEventKind::Paint;
   HWND Window = 0;
   TMouseButton Button = TMouseButton::mbLeft;  // the wheel and further buttons are not reported
-  TShiftState Shift = 0;  // modifier keys and buttons held before the event
-  TPoint Root;            // the pointer on the screen, or the window's position for Configure
-  unsigned long Time = 0; // milliseconds, for telling double clicks
-  unsigned long Serial = 0;   // Configure: the last request the server had processed
-  std::vector<TRect> Rects;   // Paint
+  TShiftState Shift = 0;                       // modifier keys and buttons held before the event
+  TPoint Root;               // the pointer on the screen, or the window's position for Configure
+  unsigned long Time = 0;    // milliseconds, for telling double clicks
+  unsigned long Serial = 0;  // Configure: the last request the server had processed
+  std::vector<TRect> Rects;  // Paint
 };
 
 class WindowSystem {

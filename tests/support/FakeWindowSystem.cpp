@@ -54,7 +54,9 @@ void FakeWindowSystem::Show(HWND window) {
   Calls.push_back("Show");
 }
 
-void FakeWindowSystem::Invalidate(HWND) { Calls.push_back("Invalidate"); }
+void FakeWindowSystem::Invalidate(HWND) {
+  Calls.push_back("Invalidate");
+}
 
 unsigned long FakeWindowSystem::Move(HWND window, TPoint topLeft) {
   Find(window)->Position = topLeft;
@@ -62,7 +64,9 @@ unsigned long FakeWindowSystem::Move(HWND window, TPoint topLeft) {
   return NextSerial++;
 }
 
-void FakeWindowSystem::ReleasePointer() { Calls.push_back("ReleasePointer"); }
+void FakeWindowSystem::ReleasePointer() {
+  Calls.push_back("ReleasePointer");
+}
 
 void FakeWindowSystem::DrawBitmap(HWND, const TBitmap& bitmap, TPoint at,
                                   std::span<const TRect> clip) {

@@ -11,6 +11,8 @@ inline void PrintTo(const TRect& r, std::ostream* os) {
   *os << "(" << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom << ")";
 }
 
-inline void PrintTo(const TPoint& p, std::ostream* os) { *os << "(" << p.X << "," << p.Y << ")"; }
+inline void PrintTo(const TPoint& p, std::ostream* os) {
+  *os << "(" << p.X << "," << p.Y << ")";
+}
 
 }  // namespace vcl

@@ -109,7 +109,8 @@ TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
     std::vector<Step> steps;
   };
   const Case cases[] = {
-      {"left press and release", {{true, B::mbLeft, kNone, false}, {false, B::mbLeft, ssLeft, false}}},
+      {"left press and release",
+       {{true, B::mbLeft, kNone, false}, {false, B::mbLeft, ssLeft, false}}},
       {"a right press takes no capture", {{true, B::mbRight, kNone, true}}},
       {"a middle press takes no capture", {{true, B::mbMiddle, kNone, true}}},
       {"a middle click during a drag keeps it",
@@ -180,14 +181,16 @@ TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
     std::vector<Press> presses;
   };
   const Case cases[] = {
-      {"two quick presses", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 302, 198, 1500, true}}},
+      {"two quick presses",
+       {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 302, 198, 1500, true}}},
       {"a third press is single again",
        {{B::mbLeft, 300, 200, 1000, false},
         {B::mbLeft, 300, 200, 1100, true},
         {B::mbLeft, 300, 200, 1200, false}}},
       {"too slow", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 300, 200, 1501, false}}},
       {"too far", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 303, 200, 1100, false}}},
-      {"another button", {{B::mbLeft, 300, 200, 1000, false}, {B::mbMiddle, 300, 200, 1100, false}}},
+      {"another button",
+       {{B::mbLeft, 300, 200, 1000, false}, {B::mbMiddle, 300, 200, 1100, false}}},
       {"right double", {{B::mbRight, 300, 200, 1000, false}, {B::mbRight, 300, 200, 1100, true}}},
   };
   for (const Case& c : cases) {

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "PrintTo.h"
 #include "Unit1.h"
 #include "vcl/Graphics.h"
-#include "PrintTo.h"
 #include "vcl/Regions.h"
 #include "vcl/Resources.h"
 

@@ -53,8 +53,8 @@ class X11WindowSystem final : public WindowSystem {
     Window Id = 0;
     TRect Bounds;
     bool Fixed = false;
-    bool Reparented = false;      // the window manager put it in a frame
-    std::vector<TRect> Exposed;   // collected until the last Expose of a series
+    bool Reparented = false;     // the window manager put it in a frame
+    std::vector<TRect> Exposed;  // collected until the last Expose of a series
   };
 
   TWindow* Find(Window id);

@@ -73,8 +73,8 @@ std::unique_ptr<WindowSystem> OpenWindowSystem() {
   const Visual* visual = DefaultVisual(display, DefaultScreen(display));
   if (visual->c_class != TrueColor) fail("the screen's visual is not TrueColor");
 
-  static const char* kNames[] = {"WM_PROTOCOLS", "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                 "_NET_WM_NAME", "_NET_WM_PID",      "_NET_WM_ICON",
+  static const char* kNames[] = {"WM_PROTOCOLS",    "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                 "_NET_WM_NAME",    "_NET_WM_PID",      "_NET_WM_ICON",
                                  "_MOTIF_WM_HINTS", "UTF8_STRING"};
   Atom atoms[std::size(kNames)];
   XInternAtoms(display, const_cast<char**>(kNames), std::size(kNames), False, atoms);
@@ -84,8 +84,7 @@ std::unique_ptr<WindowSystem> OpenWindowSystem() {
       display, named, TPixelFormat{visual->red_mask, visual->green_mask, visual->blue_mask});
 }
 
-X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms,
-                                 const TPixelFormat& format)
+X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format)
     : FDisplay(display), FAtoms(atoms), FFormat(format), FRoot(DefaultRootWindow(display)) {
   XGCValues values{};
   values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured

@@ -70,8 +70,8 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
         default:
           return false;  // the wheel and further buttons call no handler
       }
-      event.Kind = xevent.type == ButtonPress ? TWindowEventKind::MouseDown
-                                              : TWindowEventKind::MouseUp;
+      event.Kind =
+          xevent.type == ButtonPress ? TWindowEventKind::MouseDown : TWindowEventKind::MouseUp;
       event.Shift = ShiftOf(e.state);
       event.Root = {e.x_root, e.y_root};
       event.Time = e.time;

@@ -54,8 +54,7 @@ void X11WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                        static_cast<unsigned short>(r.Width()),
                        static_cast<unsigned short>(r.Height())});
     }
-    XSetClipRectangles(FDisplay, FGC, 0, 0, rects.data(), static_cast<int>(rects.size()),
-                       Unsorted);
+    XSetClipRectangles(FDisplay, FGC, 0, 0, rects.data(), static_cast<int>(rects.size()), Unsorted);
   }
   XCopyArea(FDisplay, image->FPixmap, window, FGC, 0, 0, width, height, at.X, at.Y);
 }

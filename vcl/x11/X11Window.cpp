@@ -24,8 +24,8 @@ void SetCardinals(Display* display, Window window, Atom property,
 }  // namespace
 
 X11WindowSystem::TWindow* X11WindowSystem::Find(Window id) {
-  const auto it = std::find_if(FWindows.begin(), FWindows.end(),
-                               [id](const TWindow& w) { return w.Id == id; });
+  const auto it =
+      std::find_if(FWindows.begin(), FWindows.end(), [id](const TWindow& w) { return w.Id == id; });
   return it == FWindows.end() ? nullptr : &*it;
 }
 
@@ -35,14 +35,15 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
   // repaint cannot flicker.
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask |
-                          ButtonReleaseMask | PointerMotionMask;
+  attributes.event_mask =
+      ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   const TRect& b = params.Bounds;
-  const Window id = XCreateWindow(
-      FDisplay, FRoot, b.Left, b.Top, std::max(1, b.Width()), std::max(1, b.Height()), 0,
-      CopyFromParent, InputOutput, CopyFromParent, CWBackPixmap | CWBorderPixel | CWEventMask,
-      &attributes);
-  FWindows.push_back({.Id = id, .Bounds = b, .Fixed = params.FixedSize, .Reparented = false, .Exposed = {}});
+  const Window id =
+      XCreateWindow(FDisplay, FRoot, b.Left, b.Top, std::max(1, b.Width()), std::max(1, b.Height()),
+                    0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
+  FWindows.push_back(
+      {.Id = id, .Bounds = b, .Fixed = params.FixedSize, .Reparented = false, .Exposed = {}});
 
   // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
   std::string caption = params.Caption;
@@ -147,7 +148,9 @@ void X11WindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
   }
 }
 
-void X11WindowSystem::Show(HWND window) { XMapWindow(FDisplay, window); }
+void X11WindowSystem::Show(HWND window) {
+  XMapWindow(FDisplay, window);
+}
 
 void X11WindowSystem::Invalidate(HWND window) {
   XClearArea(FDisplay, window, 0, 0, 0, 0, True);
@@ -163,6 +166,8 @@ unsigned long X11WindowSystem::Move(HWND window, TPoint topLeft) {
   return serial;
 }
 
-void X11WindowSystem::ReleasePointer() { XUngrabPointer(FDisplay, CurrentTime); }
+void X11WindowSystem::ReleasePointer() {
+  XUngrabPointer(FDisplay, CurrentTime);
+}
 
 }  // namespace vcl::x11
