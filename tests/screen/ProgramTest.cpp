@@ -45,7 +45,7 @@ void ProgramTest::SetUp() {
         window_ = x_.FindClient(program_.Pid(), "Form1");
         return window_ != None && x_.Viewable(window_);
       },
-      20s))
+      kPatience))
       << "the program's window did not appear";
   ASSERT_TRUE(program_.Running()) << "the program ended at start: "
                                   << program_.Outcome()->Describe() << "\n"
@@ -66,7 +66,7 @@ void ProgramTest::TearDown() {
 }
 
 Point ProgramTest::WaitForPosition(Point expected) const {
-  return WaitForValue([&] { return Position(); }, expected, 5s, 180s, 1ms);
+  return WaitForValue([&] { return Position(); }, expected, kPatience, 5 * kPatience, 1ms);
 }
 
 void ProgramTest::ExpectStaysAt(Point expected) {

@@ -61,7 +61,7 @@ class ProgramTest : public ::testing::Test {
   std::vector<std::uint32_t> ExpectedPixels() const;
   // Waits until the window's rectangle on screen shows `expected`; describes the differences.
   ::testing::AssertionResult PixelsBecome(const std::vector<std::uint32_t>& expected,
-                                          Clock::duration timeout = 10s) const;
+                                          Clock::duration timeout = kPatience) const;
 
   // A figure pixel of the picture near `want`, in window coordinates.
   static Point OpaqueNear(Point want);

@@ -249,7 +249,10 @@ TEST_F(DragTest, ModifierKeysChangeNothing) {
   }
 }
 
-TEST_F(DragTest, FloodOfMotionsEndsExactlyUnderThePointer) {
+// The heaviest test for the server by far; CTest runs one at a time.
+class FloodTest : public DragTest {};
+
+TEST_F(FloodTest, MotionsAsFastAsTheyGoEndExactlyUnderThePointer) {
   const Point p = PressAt(kStem);
   constexpr int kMotions = 20000;
   for (int i = 0; i < kMotions - 1; ++i) {

@@ -56,15 +56,15 @@ TEST(Harness, SeesShapePixelsAndInputOfAnotherClientsWindow) {
   x.MovePointer({where.x + 15, where.y + 15});
   x.Button(1, true);
   x.Button(1, false);
-  const auto through = x.WaitForButtonPress(below, 5s);
+  const auto through = x.WaitForButtonPress(below, kPatience);
   ASSERT_TRUE(through);
   EXPECT_EQ(through->x_root, where.x + 15);
   x.MovePointer({where.x + 5, where.y + 5});
   x.Button(1, true);
   x.Button(1, false);
   XEvent e;
-  EXPECT_TRUE(WaitUntil(
-      [&] { return XCheckTypedWindowEvent(other.Dpy(), w, ButtonPress, &e) == True; }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return XCheckTypedWindowEvent(other.Dpy(), w, ButtonPress, &e) == True; }));
 
   EXPECT_EQ(x.TryGrabPointer(), GrabSuccess);
   ASSERT_EQ(XGrabPointer(other.Dpy(), other.Root(), False, 0, GrabModeAsync, GrabModeAsync, None,

@@ -33,8 +33,13 @@ TEST_F(LifecycleTest, EndsWithZeroOnDeleteWindow) {
 
 TEST_F(LifecycleTest, EndsWithZeroWhenTheWindowManagerClosesIt) {
   if (!UnderWindowManager()) GTEST_SKIP() << "wmctrl asks the window manager";
+  // wmctrl looks for the window in the window manager's list, which can lag behind the map.
+  ASSERT_TRUE(WaitUntil([&] {
+    const auto list = x_.GetProperty(x_.Root(), "_NET_CLIENT_LIST");
+    return list && std::count(list->items.begin(), list->items.end(), static_cast<long>(window_));
+  })) << "the window manager does not list the window";
   Process wmctrl({"wmctrl", "-c", "Form1"});
-  const auto asked = wmctrl.Wait(10s);
+  const auto asked = wmctrl.Wait(kPatience);
   ASSERT_TRUE(asked);
   ASSERT_EQ(asked->Describe(), "exit code 0") << wmctrl.Stderr();
   const auto status = WaitForExit();
@@ -88,7 +93,7 @@ TEST(LifecycleDisplayLost, EndsWithOneAndOneLine) {
           window = x.FindClient(program.Pid(), "Form1");
           return (window != None && x.Viewable(window)) || !program.Running();
         },
-        20s));
+        kPatience));
     ASSERT_TRUE(program.Running()) << program.Outcome()->Describe() << "\n" << program.Stderr();
     ASSERT_TRUE(x.Ping(window));
   }  // this connection must not outlive the server

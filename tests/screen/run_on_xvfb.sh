@@ -12,9 +12,9 @@ xvfb_pid=
 wm_pid=
 
 cleanup() {
-  # KILL: fluxbox can miss a TERM while it is losing its display, and a test's window manager
-  # has nothing to save.
-  [ -n "$wm_pid" ] && kill -KILL "$wm_pid" 2>/dev/null
+  # The window manager's whole process group. KILL: fluxbox can miss a TERM while it is losing
+  # its display, and a test's window manager has nothing to save.
+  [ -n "$wm_pid" ] && kill -KILL -- "-$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait
   rm -rf "$work"
@@ -38,32 +38,24 @@ tries=0
 until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
   kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
   tries=$((tries + 1))
-  [ "$tries" -gt 600 ] && fail "Xvfb did not report a display within 30 s"
+  [ "$tries" -gt 1200 ] && fail "Xvfb did not report a display within 60 s"
   sleep 0.05
 done
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 
-# Each window manager gets a home of its own, so that no user's settings reach the tests.
-home=$work/home
-mkdir -p "$home"
-start_wm() {
-  HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
-    XDG_DATA_HOME=$home/.local/share setpriv --pdeathsig KILL "$@" </dev/null >"$work/wm.log" 2>&1 &
-  wm_pid=$!
-}
 case $wm in
   none) ;;
-  openbox) start_wm openbox --sm-disable ;;
-  icewm)
-    # By default icewm pulls windows back onto the screen; the tests push one past its edge.
-    mkdir -p "$home/.icewm"
-    echo "LimitPosition=0" >"$home/.icewm/preferences"
-    start_wm icewm
+  openbox | icewm | fluxbox | xfwm4)
+    # A home of its own, and a process group of its own (setsid) to end it with all it started.
+    home=$work/home
+    mkdir -p "$home"
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
+      XDG_DATA_HOME=$home/.local/share \
+      setpriv --pdeathsig KILL setsid sh "$(dirname "$0")/start_wm.sh" "$wm" \
+      </dev/null >"$work/wm.log" 2>&1 &
+    wm_pid=$!
     ;;
-  fluxbox) start_wm fluxbox ;;
-  # xfwm4 wants a D-Bus session; its compositor would make the screen lag behind the windows.
-  xfwm4) start_wm dbus-run-session -- xfwm4 --compositor=off --sm-client-disable ;;
   *) fail "unknown window manager '$wm'" ;;
 esac
 # The test program itself waits until the window manager owns the screen.

@@ -56,7 +56,7 @@ TEST_F(ShapeTest, PressesOverKeyColourGoToTheWindowBelow) {
       const Point p = start + c.at;
       x_.MovePointer(p);
       x_.Button(button, true);
-      const auto press = x_.WaitForButtonPress(underlay_, 5s);
+      const auto press = x_.WaitForButtonPress(underlay_, kPatience);
       ASSERT_TRUE(press) << "the window below saw no press";
       EXPECT_EQ((Point{press->x_root, press->y_root}), p);
       // Were the press the program's, this would drag it, or end it.

@@ -67,7 +67,8 @@ std::string ExitStatus::Describe() const {
   return "wait status " + std::to_string(raw);
 }
 
-Process::Process(std::vector<std::string> args, const Environment& changes, int fd3) {
+Process::Process(std::vector<std::string> args, const Environment& changes, int fd3, Group group)
+    : own_group_(group == Group::kOwn) {
   std::vector<std::string> env = MergedEnvironment(changes);
   std::vector<char*> argv = Pointers(args);
   std::vector<char*> envp = Pointers(env);
@@ -80,6 +81,7 @@ Process::Process(std::vector<std::string> args, const Environment& changes, int 
   if (pid_ < 0) throw std::runtime_error("fork: " + std::string(std::strerror(errno)));
   if (pid_ == 0) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (own_group_) setpgid(0, 0);
     if (getppid() != parent) _exit(127);
     // Dispositions and the mask survive exec; the child must see signals as a user's shell
     // would deliver them, whatever this process has set up.
@@ -112,6 +114,7 @@ Process& Process::operator=(Process&& other) noexcept {
   if (this != &other) {
     Reset();
     pid_ = std::exchange(other.pid_, -1);
+    own_group_ = other.own_group_;
     stderr_fd_ = std::exchange(other.stderr_fd_, -1);
     status_ = std::exchange(other.status_, std::nullopt);
     usage_ = other.usage_;
@@ -124,6 +127,7 @@ Process::~Process() {
 }
 
 void Process::Reset() noexcept {
+  if (pid_ > 0 && own_group_) kill(-pid_, SIGKILL);  // what the child left behind, too
   if (pid_ > 0 && !status_) {
     kill(pid_, SIGKILL);
     int raw = 0;
@@ -150,16 +154,22 @@ std::optional<ExitStatus> Process::Wait(Clock::duration timeout) {
 }
 
 void Process::Signal(int signal) const {
-  if (pid_ > 0 && !status_) kill(pid_, signal);
+  if (pid_ > 0 && own_group_)
+    kill(-pid_, signal);
+  else if (pid_ > 0 && !status_)
+    kill(pid_, signal);
 }
 
 void Process::Stop(int signal, Clock::duration grace) {
-  if (!Running()) return;
-  Signal(signal);
-  if (!Wait(grace)) {
-    Signal(SIGKILL);
-    Wait(60s);
+  if (Running()) {
+    Signal(signal);
+    if (!Wait(grace)) {
+      Signal(SIGKILL);
+      Wait(60s);
+    }
   }
+  // Helpers in the group may outlive its leader.
+  if (pid_ > 0 && own_group_) kill(-pid_, SIGKILL);
 }
 
 std::string Process::Stderr() const {

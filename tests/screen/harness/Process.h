@@ -30,10 +30,14 @@ class Process {
   using Environment = std::map<std::string, std::optional<std::string>>;
 
   Process() = default;
+  enum class Group { kShared, kOwn };
+
   // Runs argv[0] (searched in PATH if it has no slash) with stdin and stdout on /dev/null.
-  // `fd3` is handed to the child as its fd 3, e.g. for Xvfb's -displayfd. Throws
-  // std::runtime_error if fork fails.
-  explicit Process(std::vector<std::string> argv, const Environment& env = {}, int fd3 = -1);
+  // `fd3` is handed to the child as its fd 3, e.g. for Xvfb's -displayfd. With Group::kOwn the
+  // child leads a process group of its own, and signals go to the whole group: for children
+  // that start helpers of their own. Throws std::runtime_error if fork fails.
+  explicit Process(std::vector<std::string> argv, const Environment& env = {}, int fd3 = -1,
+                   Group group = Group::kShared);
   Process(Process&& other) noexcept;
   Process& operator=(Process&& other) noexcept;
   ~Process();
@@ -46,7 +50,8 @@ class Process {
   std::optional<ExitStatus> Outcome() const { return status_; }
   const rusage& Usage() const { return usage_; }
   void Signal(int signal) const;
-  // Ends the child: `signal`, then SIGKILL if it is still there after `grace`.
+  // Ends the child: `signal`, then SIGKILL if it is still there after `grace`; and with
+  // Group::kOwn whatever else is left in its group.
   void Stop(int signal = SIGTERM, Clock::duration grace = 5s);
   std::string Stderr() const;
 
@@ -54,6 +59,7 @@ class Process {
   void Reset() noexcept;
 
   pid_t pid_ = -1;
+  bool own_group_ = false;
   int stderr_fd_ = -1;
   std::optional<ExitStatus> status_;
   rusage usage_{};

@@ -13,6 +13,10 @@
 
 #include "XClient.h"
 
+#ifndef SCREEN_START_WM
+#error "SCREEN_START_WM must name start_wm.sh"
+#endif
+
 namespace screen {
 
 XServer::XServer() {
@@ -23,7 +27,7 @@ XServer::XServer() {
                      {}, fds[1]);
   close(fds[1]);
   std::string number;
-  const auto deadline = Clock::now() + 30s;
+  const auto deadline = Clock::now() + kPatience;
   for (;;) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -80,20 +84,20 @@ WindowManager::WindowManager(const std::string& name, const std::string& display
   std::string dir = (std::filesystem::temp_directory_path() / "screen-wm-XXXXXX").string();
   if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
   home_ = dir;
-  std::vector<std::string> argv{name};
-  if (name == "openbox") argv.push_back("--sm-disable");
-  process_ = Process(argv, {{"DISPLAY", display},
-                            {"HOME", home_.string()},
-                            {"XDG_CONFIG_HOME", (home_ / ".config").string()},
-                            {"XDG_CACHE_HOME", (home_ / ".cache").string()},
-                            {"XDG_DATA_HOME", (home_ / ".local/share").string()},
-                            {"SESSION_MANAGER", std::nullopt}});
+  process_ = Process({"/bin/sh", SCREEN_START_WM, name},
+                     {{"DISPLAY", display},
+                      {"HOME", home_.string()},
+                      {"XDG_CONFIG_HOME", (home_ / ".config").string()},
+                      {"XDG_CACHE_HOME", (home_ / ".cache").string()},
+                      {"XDG_DATA_HOME", (home_ / ".local/share").string()},
+                      {"SESSION_MANAGER", std::nullopt}},
+                     -1, Process::Group::kOwn);
   if (!WaitForWindowManager(display))
     throw std::runtime_error(name + " did not take over the screen: " + process_.Stderr());
 }
 
 WindowManager::~WindowManager() {
-  process_.Stop();
+  process_.Stop(SIGKILL);
   std::error_code ignored;
   std::filesystem::remove_all(home_, ignored);
 }

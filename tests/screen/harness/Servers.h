@@ -26,11 +26,12 @@ class XServer {
 
 // Waits until a window manager owns WM_S0 and redirects the root window's substructure; true if
 // that happened within `timeout`.
-bool WaitForWindowManager(const std::string& display, Clock::duration timeout = 30s);
+bool WaitForWindowManager(const std::string& display, Clock::duration timeout = 2 * kPatience);
 
 class WindowManager {
  public:
-  // Starts `name` (e.g. "openbox") on `display` with a private, empty HOME and waits for it.
+  // Starts `name` (openbox, icewm, fluxbox or xfwm4; see start_wm.sh) on `display` with a
+  // private HOME and waits for it.
   WindowManager(const std::string& name, const std::string& display);
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;

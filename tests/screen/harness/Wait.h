@@ -10,9 +10,15 @@ namespace screen {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
+// How long something that takes milliseconds on an idle machine may take on a busy one: a
+// 2-core CI machine running eight screen tests at once, each with its own X server, window
+// manager and program, under a sanitizer. Only a deadline, never a wait.
+inline constexpr Clock::duration kPatience = 60s;
+
 // Polls `done` until it returns true or `timeout` passes; true if it became true.
 template <class Predicate>
-bool WaitUntil(Predicate done, Clock::duration timeout = 10s, Clock::duration interval = 2ms) {
+bool WaitUntil(Predicate done, Clock::duration timeout = kPatience,
+               Clock::duration interval = 2ms) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     if (done()) return true;
@@ -25,8 +31,8 @@ bool WaitUntil(Predicate done, Clock::duration timeout = 10s, Clock::duration in
 // `idle_timeout`, or at `cap` in any case: slow progress is no failure, a standstill is.
 // Returns the last value read.
 template <class Read, class Value>
-Value WaitForValue(Read read, const Value& expected, Clock::duration idle_timeout = 10s,
-                   Clock::duration cap = 180s, Clock::duration interval = 2ms) {
+Value WaitForValue(Read read, const Value& expected, Clock::duration idle_timeout = kPatience,
+                   Clock::duration cap = 5 * kPatience, Clock::duration interval = 2ms) {
   const auto start = Clock::now();
   Value last = read();
   auto last_change = start;

@@ -105,7 +105,7 @@ class XClient {
   void SendProtocol(Window w, const char* protocol) const;  // WM_PROTOCOLS, e.g. WM_DELETE_WINDOW
   // Sends _NET_WM_PING and waits for the answer on the root window. Since the program handles
   // its events in order, an answer also means it has dealt with everything sent before.
-  bool Ping(Window w, Clock::duration timeout = 10s) const;
+  bool Ping(Window w, Clock::duration timeout = kPatience) const;
 
   // Tries to grab the pointer and at once lets it go again; XGrabPointer's status:
   // GrabSuccess if nobody held it, AlreadyGrabbed, or GrabFrozen while a window manager's
