@@ -145,6 +145,11 @@ double Drag(XClient& x, Window window, int motions) {
   const Point p = start + kGrab;
   x.MovePointer(p);
   x.Button(1, true);
+  // A window manager's click-to-focus grab freezes the pointer until it replays the press, and
+  // the server hands out motions queued meanwhile as one: the first step shows when it is over.
+  x.MovePointer(p + Point{1, 1});
+  if (!WaitUntil([&] { return x.PointerPosition() == p + Point{1, 1}; }))
+    Die("the pointer stays frozen after the press");
   Point last = p;
   for (int i = 1; i <= motions; ++i) {
     last = i == motions ? p + Point{163, 121}  // off the zigzag: a place not visited before
