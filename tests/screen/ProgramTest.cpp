@@ -139,15 +139,4 @@ std::vector<std::uint32_t> ProgramTest::ExpectedPixels() const {
          << out.str();
 }
 
-Point ProgramTest::OpaqueNear(Point want) {
-  const Picture& p = Toadstool();
-  for (int d = 0; d < kSize; ++d)
-    for (int dy = -d; dy <= d; ++dy)
-      for (int dx = -d; dx <= d; ++dx) {
-        const int x = want.x + dx, y = want.y + dy;
-        if (x >= 0 && y >= 0 && x < kSize && y < kSize && p.Opaque(x, y)) return {x, y};
-      }
-  return want;
-}
-
 }  // namespace screen

@@ -47,8 +47,9 @@ class ProgramTest : public ::testing::Test {
   // up: a window manager's passive grab (click to focus) freezes the pointer until it replays
   // the press, and the server then hands the queued motions out with the pointer's final
   // position and may deliver a release after a later motion. So the tests wait for what they
-  // can see (the pointer, the buttons, the window) before they go on, and never wiggle the
-  // pointer to find out: openbox can lose the last of two quick moves that go there and back.
+  // can see (the pointer, the buttons, the window) before they go on. A window manager also
+  // passes a fast drag's moves on in batches, so the window can pass through a place and leave
+  // it again: a test waits only for places that the window has not been at before.
   void WaitForPointer(Point target);
   // Releases `button` and waits until the server has handled it, so that no later motion can
   // overtake it.
@@ -62,9 +63,6 @@ class ProgramTest : public ::testing::Test {
   // Waits until the window's rectangle on screen shows `expected`; describes the differences.
   ::testing::AssertionResult PixelsBecome(const std::vector<std::uint32_t>& expected,
                                           Clock::duration timeout = kPatience) const;
-
-  // A figure pixel of the picture near `want`, in window coordinates.
-  static Point OpaqueNear(Point want);
 
   XClient x_;
   Window underlay_ = None;
