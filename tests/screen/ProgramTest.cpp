@@ -25,6 +25,22 @@ Process StartProgram(const Process::Environment& env) {
   return Process({TOADSTOOL_PROGRAM}, env);
 }
 
+OwnScreen::OwnScreen(const std::string& screen, const std::vector<std::string>& extra)
+    : server(screen, extra) {
+  if (UnderWindowManager())
+    wm = std::make_unique<WindowManager>(WindowManagerName(), server.Display());
+}
+
+Window WaitForWindow(const XClient& x, Process& program) {
+  Window window = None;
+  WaitUntil([&] {
+    if (!program.Running()) return true;
+    window = x.FindClient(program.Pid(), "Form1");
+    return window != None && x.Viewable(window);
+  });
+  return program.Running() ? window : None;
+}
+
 void ProgramTest::SetUp() {
   const Picture& picture = Toadstool();
   ASSERT_EQ(picture.width, kSize);
@@ -39,17 +55,11 @@ void ProgramTest::SetUp() {
   x_.Sync();
 
   program_ = StartProgram();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        if (!program_.Running()) return true;
-        window_ = x_.FindClient(program_.Pid(), "Form1");
-        return window_ != None && x_.Viewable(window_);
-      },
-      kPatience))
-      << "the program's window did not appear";
+  window_ = WaitForWindow(x_, program_);
   ASSERT_TRUE(program_.Running()) << "the program ended at start: "
                                   << program_.Outcome()->Describe() << "\n"
                                   << program_.Stderr();
+  ASSERT_NE(window_, None) << "the program's window did not appear";
   frame_ = x_.FrameOf(window_);
   ASSERT_TRUE(x_.Ping(window_)) << "the program does not answer _NET_WM_PING";
 }

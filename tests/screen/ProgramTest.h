@@ -10,11 +10,13 @@
 #include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "harness/Picture.h"
 #include "harness/Process.h"
+#include "harness/Servers.h"
 #include "harness/XClient.h"
 
 namespace screen {
@@ -25,6 +27,19 @@ bool UnderWindowManager();
 
 // Starts the program with `env` changes and nothing on stdin or stdout.
 Process StartProgram(const Process::Environment& env = {});
+
+// An X server of one test's own, for what must not happen to the shared one (losing it) or
+// needs another kind of screen; with the run's window manager on it.
+struct OwnScreen {
+  explicit OwnScreen(const std::string& screen = "1280x1024x24",
+                     const std::vector<std::string>& extra = {});
+  XServer server;
+  std::unique_ptr<WindowManager> wm;
+};
+
+// Waits for `program`'s window to be mapped on `x`'s server; None if the program ends first or
+// the window does not come.
+Window WaitForWindow(const XClient& x, Process& program);
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -174,6 +174,26 @@ TEST_F(DragTest, MiddleReleaseEndsTheDragWhileLeftIsHeld) {
   ExpectPointerFree();
 }
 
+TEST_F(DragTest, WheelNeitherEndsNorStartsADrag) {
+  const Point p = PressAt(kStem);
+  Move(p + Point{10, 0});
+  ExpectAt(start_ + Point{10, 0});
+  // Buttons 4 and 5 are the wheel; their releases are no release of a mouse button.
+  for (unsigned button : {4u, 5u, 4u}) {
+    x_.Button(button, true);
+    Release(button);
+  }
+  Move(p + Point{20, 5});
+  ExpectAt(start_ + Point{20, 5});
+  Release(1);
+  ExpectPointerFree();
+
+  x_.Button(4, true);
+  Release(4);
+  Move(p + Point{40, 15});
+  ExpectStaysAt(start_ + Point{20, 5});
+}
+
 TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
   const Point p = PressAt(kStem);
   Release(1);

@@ -80,24 +80,15 @@ TEST(LifecycleWithoutDisplay, EndsWithOneAndOneLineNamingTheDisplay) {
 }
 
 TEST(LifecycleDisplayLost, EndsWithOneAndOneLine) {
-  XServer server;
-  std::unique_ptr<WindowManager> wm;
-  if (UnderWindowManager())
-    wm = std::make_unique<WindowManager>(WindowManagerName(), server.Display());
-  Process program = StartProgram({{"DISPLAY", server.Display()}});
+  OwnScreen own;
+  Process program = StartProgram({{"DISPLAY", own.server.Display()}});
   {
-    XClient x(server.Display());
-    Window window = None;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-          window = x.FindClient(program.Pid(), "Form1");
-          return (window != None && x.Viewable(window)) || !program.Running();
-        },
-        kPatience));
-    ASSERT_TRUE(program.Running()) << program.Outcome()->Describe() << "\n" << program.Stderr();
+    XClient x(own.server.Display());
+    const Window window = WaitForWindow(x, program);
+    ASSERT_NE(window, None) << program.Stderr();
     ASSERT_TRUE(x.Ping(window));
   }  // this connection must not outlive the server
-  server.Kill();
+  own.server.Kill();
   const auto status = program.Wait(10s);
   ASSERT_TRUE(status) << "still running without its display";
   EXPECT_EQ(status->Describe(), "exit code 1");

@@ -2,6 +2,8 @@
 // and the properties through which window managers and desktops see it.
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "ProgramTest.h"
 
@@ -123,6 +125,45 @@ TEST_F(WindowTest, HasAnIconOf32By32) {
   EXPECT_TRUE(std::any_of(icon->items.begin() + 2, icon->items.end(), [](long argb) {
     return (argb & 0xff000000L) != 0;
   })) << "the icon is wholly transparent";
+}
+
+TEST(WindowOnA16BitScreen, ShowsEachColourOfThePictureAsAColourOfItsOwn) {
+  // How 8-bit channels become 5 and 6 bits (cut or rounded) is the program's choice; what counts
+  // is that each colour of the picture becomes one pixel value, a different one for each.
+  OwnScreen own("1280x1024x16");
+  XClient x(own.server.Display());
+  constexpr unsigned long kGreen = 0x07e0;  // 5-6-5
+  const Window underlay = x.CreateSolidWindow({147, 7, 480, 480}, kGreen);
+  XLowerWindow(x.Dpy(), underlay);
+  x.Sync();
+  Process program = StartProgram({{"DISPLAY", own.server.Display()}});
+  const Window window = WaitForWindow(x, program);
+  ASSERT_NE(window, None) << program.Stderr();
+
+  const Picture& picture = Toadstool();
+  std::string problem;
+  const auto consistent = [&] {
+    const Point at = x.RootPosition(window);
+    const auto shown = x.CapturePixels({at.x, at.y, picture.width, picture.height});
+    std::map<std::uint32_t, unsigned long> as;
+    for (int py = 0; py < picture.height; ++py)
+      for (int px = 0; px < picture.width; ++px) {
+        const unsigned long pixel = shown[py * picture.width + px];
+        const std::uint32_t colour = picture.At(px, py);
+        const unsigned long want =
+            picture.Opaque(px, py) ? as.emplace(colour, pixel).first->second : kGreen;
+        if (pixel != want) {
+          problem = "pixel " + ToString(Point{px, py}) + " is " + std::to_string(pixel) +
+                    ", expected " + std::to_string(want);
+          return false;
+        }
+      }
+    std::set<unsigned long> values{kGreen};
+    for (const auto& [colour, pixel] : as) values.insert(pixel);
+    problem = "colours share pixel values";
+    return values.size() == as.size() + 1;
+  };
+  EXPECT_TRUE(WaitUntil(consistent)) << problem;
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 
 namespace screen {
 
-XServer::XServer() {
+XServer::XServer(const std::string& screen, const std::vector<std::string>& extra) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  process_ = Process({"Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                      "-noreset", "-bs"},
-                     {}, fds[1]);
+  std::vector<std::string> argv{"Xvfb", "-displayfd", "3",   "-screen",  "0",
+                                screen, "-nolisten",  "tcp", "-noreset", "-bs"};
+  argv.insert(argv.end(), extra.begin(), extra.end());
+  process_ = Process(argv, {}, fds[1]);
   close(fds[1]);
   std::string number;
   const auto deadline = Clock::now() + kPatience;

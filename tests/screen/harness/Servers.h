@@ -11,9 +11,11 @@ namespace screen {
 
 class XServer {
  public:
-  // Starts Xvfb with a 1280x1024x24 screen and no backing store, so that every repaint is the
-  // client's own; waits until it accepts connections. Throws std::runtime_error on failure.
-  XServer();
+  // Starts Xvfb with a screen of `screen` (WIDTHxHEIGHTxDEPTH) and no backing store, so that
+  // every repaint is the client's own, and with `extra` arguments; waits until it accepts
+  // connections. Throws std::runtime_error on failure.
+  explicit XServer(const std::string& screen = "1280x1024x24",
+                   const std::vector<std::string>& extra = {});
   const std::string& Display() const { return display_; }
   Process& Proc() { return process_; }
   // Kills the server at once, as a crash would.

@@ -159,22 +159,31 @@ std::vector<XRectangle> XClient::ShapeRectangles(Window w, int kind, int* orderi
   return {rects.get(), rects.get() + count};
 }
 
-std::vector<std::uint32_t> XClient::Capture(const Rect& r) const {
-  std::vector<std::uint32_t> out(static_cast<std::size_t>(r.width) * r.height, 0xff000000u);
+std::vector<unsigned long> XClient::CapturePixels(const Rect& r) const {
+  std::vector<unsigned long> out(static_cast<std::size_t>(r.width) * r.height, 0xffffffffUL);
   const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
   const int x1 = std::min(r.x + r.width, ScreenWidth());
   const int y1 = std::min(r.y + r.height, ScreenHeight());
   if (x1 <= x0 || y1 <= y0) return out;
-  XImage* image = XGetImage(dpy_, root_, x0, y0, x1 - x0, y1 - y0, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(dpy_, root_, x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
   if (!image) return out;
-  const Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
-  if (visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
-    throw std::runtime_error("the screen tests expect a 24-bit TrueColor screen");
   for (int y = y0; y < y1; ++y)
     for (int x = x0; x < x1; ++x)
-      out[(y - r.y) * r.width + (x - r.x)] =
-          static_cast<std::uint32_t>(XGetPixel(image, x - x0, y - y0) & 0xffffff);
+      out[(y - r.y) * r.width + (x - r.x)] = XGetPixel(image, x - x0, y - y0);
   XDestroyImage(image);
+  return out;
+}
+
+std::vector<std::uint32_t> XClient::Capture(const Rect& r) const {
+  const Visual* visual = DefaultVisual(dpy_, DefaultScreen(dpy_));
+  if (visual->red_mask != 0xff0000 || visual->green_mask != 0xff00 || visual->blue_mask != 0xff)
+    throw std::runtime_error("Capture needs a 24-bit TrueColor screen");
+  std::vector<std::uint32_t> out;
+  out.reserve(static_cast<std::size_t>(r.width) * r.height);
+  for (unsigned long pixel : CapturePixels(r))
+    out.push_back(pixel == 0xffffffffUL ? 0xff000000u
+                                        : static_cast<std::uint32_t>(pixel & 0xffffff));
   return out;
 }
 

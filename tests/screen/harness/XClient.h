@@ -77,10 +77,13 @@ class XClient {
   Window FrameOf(Window w) const;  // the ancestor that is a child of the root (maybe w)
   std::vector<XRectangle> ShapeRectangles(Window w, int kind, int* ordering = nullptr) const;
 
-  // Pixels of the screen as 0xRRGGBB, rows from the top, clipped to the screen.
+  // Pixels of the screen as 0xRRGGBB, rows from the top; on a 24-bit TrueColor screen only.
   std::vector<std::uint32_t> Capture(const Rect& r) const;
+  // The screen's own pixel values, whatever its depth; outside the screen 0xffffffff.
+  std::vector<unsigned long> CapturePixels(const Rect& r) const;
 
-  // A solid override-redirect window that no window manager touches.
+  // A solid override-redirect window that no window manager touches; `rgb` is taken as the
+  // pixel value, which it is on a 24-bit TrueColor screen.
   Window CreateSolidWindow(const Rect& r, std::uint32_t rgb, long event_mask = NoEventMask) const;
   void Destroy(Window w) const;
   // Destroys a window that a window manager may manage and waits until it has let go of it.
