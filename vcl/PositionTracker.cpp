@@ -1,27 +1,31 @@
 #include "PositionTracker.h"
 
-#include <algorithm>
-
 namespace vcl {
 
+void TPositionTracker::DropOldest(std::size_t count) {
+  FOldest = (FOldest + count) % kMaxInFlight;
+  FCount -= count;
+}
+
 void TPositionTracker::Sent(TPoint position, unsigned long serial) {
-  if (FInFlight.size() == kMaxInFlight) FInFlight.pop_front();
-  FInFlight.push_back({position, serial});
+  if (FCount == kMaxInFlight) DropOldest(1);
+  InFlight(FCount) = {position, serial};
+  ++FCount;
 }
 
 std::optional<TPoint> TPositionTracker::Report(TPoint position, unsigned long serial) {
-  if (FInFlight.empty()) return position;
+  if (FCount == 0) return position;
   // Made before the server had seen any move in flight: older than what we already know.
-  if (serial < FInFlight.front().Serial) return std::nullopt;
-  const auto echo = std::find_if(FInFlight.begin(), FInFlight.end(),
-                                 [&](const TMove& m) { return m.Position == position; });
-  if (echo != FInFlight.end()) {
-    FInFlight.erase(FInFlight.begin(), echo + 1);
-  } else {
-    // The window manager answered the oldest move with a position of its own.
-    FInFlight.pop_front();
+  if (serial < InFlight(0).Serial) return std::nullopt;
+  std::size_t answered = 1;  // unless it echoes one, the window manager answered the oldest
+  for (std::size_t i = 0; i < FCount; ++i) {
+    if (InFlight(i).Position == position) {
+      answered = i + 1;
+      break;
+    }
   }
-  if (FInFlight.empty()) return position;
+  DropOldest(answered);
+  if (FCount == 0) return position;
   return std::nullopt;
 }
 

@@ -6,7 +6,8 @@
 // dragged window back. Any other report is the window manager's own word and is followed.
 #pragma once
 
-#include <deque>
+#include <array>
+#include <cstddef>
 #include <optional>
 
 #include "Types.h"
@@ -22,11 +23,18 @@ class TPositionTracker {
  private:
   struct TMove {
     TPoint Position;
-    unsigned long Serial;
+    unsigned long Serial = 0;
   };
   // A window manager may swallow moves without a word; the oldest are forgotten past this.
   static constexpr std::size_t kMaxInFlight = 256;
-  std::deque<TMove> FInFlight;
+
+  // The i-th oldest move in flight. A ring of fixed size: a drag allocates nothing.
+  TMove& InFlight(std::size_t i) { return FMoves[(FOldest + i) % kMaxInFlight]; }
+  void DropOldest(std::size_t count);
+
+  std::array<TMove, kMaxInFlight> FMoves{};
+  std::size_t FOldest = 0;
+  std::size_t FCount = 0;
 };
 
 }  // namespace vcl

@@ -289,6 +289,14 @@ TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
   }
 }
 
+TEST(PositionTracker, ForgetsTheOldestOfTooManyMovesInFlight) {
+  TPositionTracker tracker;
+  for (int i = 0; i < 300; ++i) tracker.Sent({i, 0}, static_cast<unsigned long>(i) + 1);
+  EXPECT_EQ(tracker.Report({10, 0}, 500), std::nullopt) << "forgotten, and more are in flight";
+  EXPECT_EQ(tracker.Report({299, 0}, 501), (TPoint{299, 0})) << "the echo of the last move";
+  EXPECT_EQ(tracker.Report({5, 5}, 502), (TPoint{5, 5})) << "nothing in flight any more";
+}
+
 TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
   TestApplication t;
   MakeRecordingForm(t);
