@@ -15,7 +15,7 @@ case $1 in
   fluxbox) exec fluxbox ;;
   xfwm4)
     # xfwm4 wants a D-Bus session; its compositor would make the screen lag behind the windows.
-    # Without the accessibility bridge no bus launcher outlives the session.
+    # Without the accessibility bridge no bus launcher outlives the D-Bus session.
     export NO_AT_BRIDGE=1
     exec dbus-run-session -- xfwm4 --compositor=off --sm-client-disable
     ;;

@@ -17,12 +17,12 @@ constexpr int kLeft = 247;
 constexpr int kTop = 107;
 
 // The program's form on a recording window system, made anew for each case.
-struct Session {
-  Session() {
+struct ProgramForm {
+  ProgramForm() {
     t.App.CreateForm(Form1);
     t.Windows->Calls.clear();
   }
-  ~Session() { Form1 = nullptr; }
+  ~ProgramForm() { Form1 = nullptr; }
 
   void Send(const TWindowEvent& event) {
     TWindowEvent e = event;
@@ -132,7 +132,7 @@ const Transition kTransitions[] = {
 TEST(Drag, StateTable) {
   for (const Transition& c : kTransitions) {
     SCOPED_TRACE(c.name);
-    Session fresh;
+    ProgramForm fresh;
     if (c.from == State::Dragging) fresh.Grab(50, 60);
     fresh.TakeCalls();
 
@@ -169,7 +169,7 @@ TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session fresh;
+    ProgramForm fresh;
     fresh.Grab(50, 60);
     fresh.TakeCalls();
     fresh.Send(MouseMove(kLeft + 50 + c.dx, kTop + 60 + c.dy, ssLeft));
@@ -178,7 +178,7 @@ TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
 }
 
 TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
-  Session s;
+  ProgramForm s;
   s.Grab(50, 60);
   // The server has not reported any of these moves yet: each is computed from the position
   // the form has set, so the grab point stays under the pointer at every step.
@@ -191,7 +191,7 @@ TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
 }
 
 TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
-  Session s;
+  ProgramForm s;
   s.Grab(50, 60);
   s.Send(MouseDown(TMouseButton::mbMiddle, kLeft + 50, kTop + 60, ssLeft));
   s.Send(MouseMove(kLeft + 60, kTop + 60, ssLeft | ssMiddle));
@@ -204,7 +204,7 @@ TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
 }
 
 TEST(Drag, ModifierKeysChangeNothing) {
-  Session s;
+  ProgramForm s;
   s.Grab(50, 60);
   s.Send(MouseMove(kLeft + 60, kTop + 70, ssLeft | ssShift | ssCtrl | ssAlt));
   EXPECT_EQ(Form1->Left(), kLeft + 10);

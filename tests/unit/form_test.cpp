@@ -16,9 +16,9 @@ using namespace vcl;
 
 namespace {
 
-struct Session {
-  Session() { t.App.CreateForm(Form1); }
-  ~Session() { Form1 = nullptr; }
+struct ProgramForm {
+  ProgramForm() { t.App.CreateForm(Form1); }
+  ~ProgramForm() { Form1 = nullptr; }
   // Straight to the form, whether or not the loop would still run.
   void Send(TWindowEvent event) {
     event.Window = Form1->Handle();
@@ -33,7 +33,7 @@ struct Session {
 };
 
 TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
-  Session s;
+  ProgramForm s;
   EXPECT_EQ(Form1->Name(), "Form1");
   EXPECT_EQ(Form1->Caption(), "Form1");
   EXPECT_EQ(Form1->Color(), clBtnFace);
@@ -63,7 +63,7 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
 }
 
 TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {
-  Session s;
+  ProgramForm s;
   s.TakeCalls();
   TWindowEvent paint;
   paint.Kind = TWindowEventKind::Paint;
@@ -75,14 +75,14 @@ TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {
 TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
   const std::size_t before = LiveRegionCount();
   {
-    Session s;
+    ProgramForm s;
     EXPECT_EQ(LiveRegionCount(), before + 1) << "only the window's region is alive";
   }
   EXPECT_EQ(LiveRegionCount(), before);
 }
 
 TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
-  Session s;
+  ProgramForm s;
   s.TakeCalls();
   EXPECT_EQ(SetWindowRgn(Form1->Handle(), nullptr, true), 1);
   EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"SetShape none"});
@@ -129,7 +129,7 @@ TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Session s;
+    ProgramForm s;
     s.TakeCalls();
     for (const Step& step : c.steps) {
       s.Send(step.press ? MouseDown(step.button, 300, 200, step.held)
