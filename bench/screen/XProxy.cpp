@@ -35,6 +35,20 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
+// Reads numbers of the wire in the byte order the client chose at connection set-up.
+struct TWire {
+  const std::string& bytes;
+  const bool& littleEndian;  // set once the set-up has been seen
+  unsigned u8(std::size_t at) const { return static_cast<unsigned char>(bytes[at]); }
+  unsigned u16(std::size_t at) const {
+    return littleEndian ? u8(at) | u8(at + 1) << 8 : u8(at) << 8 | u8(at + 1);
+  }
+  std::uint32_t u32(std::size_t at) const {
+    return littleEndian ? u16(at) | std::uint32_t(u16(at + 2)) << 16
+                        : std::uint32_t(u16(at)) << 16 | u16(at + 2);
+  }
+};
+
 }  // namespace
 
 std::uint64_t XProxy::Counts::Requests() const {
@@ -155,34 +169,27 @@ void XProxy::Run() {
 void XProxy::FromClient(const char* data, std::size_t size) {
   std::lock_guard lock(mutex_);
   up_.append(data, size);
-  const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(up_[at]); };
-  const auto u16 = [&](std::size_t at) {
-    return little_endian_ ? u8(at) | u8(at + 1) << 8 : u8(at) << 8 | u8(at + 1);
-  };
-  const auto u32 = [&](std::size_t at) {
-    return little_endian_ ? u16(at) | std::uint32_t(u16(at + 2)) << 16
-                          : std::uint32_t(u16(at)) << 16 | u16(at + 2);
-  };
+  const TWire wire{up_, little_endian_};
   std::size_t at = 0;
   for (;;) {
     const std::size_t left = up_.size() - at;
     if (!up_setup_done_) {
       if (left < 12) break;
       little_endian_ = up_[at] == 'l';
-      const std::size_t total = 12 + Pad4(u16(at + 6)) + Pad4(u16(at + 8));
+      const std::size_t total = 12 + Pad4(wire.u16(at + 6)) + Pad4(wire.u16(at + 8));
       if (left < total) break;
       at += total;
       up_setup_done_ = true;
       continue;
     }
     if (left < 4) break;
-    std::size_t total = 4 * static_cast<std::size_t>(u16(at + 2));
+    std::size_t total = 4 * static_cast<std::size_t>(wire.u16(at + 2));
     if (total == 0) {
       if (left < 8) break;
-      total = 4 * static_cast<std::size_t>(u32(at + 4));
+      total = 4 * static_cast<std::size_t>(wire.u32(at + 4));
     }
     if (total < 4 || left < total) break;
-    ++counts_.requests[u8(at)];
+    ++counts_.requests[wire.u8(at)];
     at += total;
   }
   up_.erase(0, at);
@@ -191,33 +198,26 @@ void XProxy::FromClient(const char* data, std::size_t size) {
 void XProxy::FromServer(const char* data, std::size_t size) {
   std::lock_guard lock(mutex_);
   down_.append(data, size);
-  const auto u8 = [&](std::size_t at) { return static_cast<unsigned char>(down_[at]); };
-  const auto u16 = [&](std::size_t at) {
-    return little_endian_ ? u8(at) | u8(at + 1) << 8 : u8(at) << 8 | u8(at + 1);
-  };
-  const auto u32 = [&](std::size_t at) {
-    return little_endian_ ? u16(at) | std::uint32_t(u16(at + 2)) << 16
-                          : std::uint32_t(u16(at)) << 16 | u16(at + 2);
-  };
+  const TWire wire{down_, little_endian_};
   std::size_t at = 0;
   for (;;) {
     const std::size_t left = down_.size() - at;
     if (!down_setup_done_) {
       if (left < 8) break;
-      const std::size_t total = 8 + 4 * static_cast<std::size_t>(u16(at + 6));
+      const std::size_t total = 8 + 4 * static_cast<std::size_t>(wire.u16(at + 6));
       if (left < total) break;
       at += total;
       down_setup_done_ = true;
       continue;
     }
     if (left < 32) break;
-    const unsigned code = u8(at) & 0x7f;
+    const unsigned code = wire.u8(at) & 0x7f;
     std::size_t total = 32;
-    if (u8(at) == 1 || code == 35) total += 4 * static_cast<std::size_t>(u32(at + 4));
+    if (wire.u8(at) == 1 || code == 35) total += 4 * static_cast<std::size_t>(wire.u32(at + 4));
     if (left < total) break;
-    if (u8(at) == 0)
+    if (wire.u8(at) == 0)
       ++counts_.errors;
-    else if (u8(at) == 1)
+    else if (wire.u8(at) == 1)
       ++counts_.replies;
     else
       ++counts_.events[code];
