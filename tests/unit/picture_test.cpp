@@ -315,25 +315,24 @@ TEST(PictureConnectivity, FigureIsOnePiece) {
   EXPECT_EQ(figure[0].Bottom, 276);
 }
 
-TEST(PictureConnectivity, MaroonCapIsOneAreaInsideColumns9To258AndRows5To118) {
-  for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
-    const auto cap = Areas([](TColor c) { return c == vcl::clMaroon; }, join);
-    ASSERT_EQ(cap.size(), 1u);
-    EXPECT_GE(cap[0].Left, 9);
-    EXPECT_LE(cap[0].Right, 258);
-    EXPECT_GE(cap[0].Top, 5);
-    EXPECT_LE(cap[0].Bottom, 118);
-  }
-}
-
-TEST(PictureConnectivity, SilverStemIsOneAreaInsideColumns80To198AndRows121To267) {
-  for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
-    const auto stem = Areas([](TColor c) { return c == vcl::clSilver; }, join);
-    ASSERT_EQ(stem.size(), 1u);
-    EXPECT_GE(stem[0].Left, 80);
-    EXPECT_LE(stem[0].Right, 198);
-    EXPECT_GE(stem[0].Top, 121);
-    EXPECT_LE(stem[0].Bottom, 267);
+TEST(PictureConnectivity, CapAndStemAreEachOneAreaInsideTheirRanges) {
+  struct TPart {
+    const char* Name;
+    TColor Colour;
+    int Left, Right, Top, Bottom;  // the ranges the part must keep inside
+  };
+  const TPart parts[] = {{"maroon cap", vcl::clMaroon, 9, 258, 5, 118},
+                         {"silver stem", vcl::clSilver, 80, 198, 121, 267}};
+  for (const TPart& part : parts) {
+    SCOPED_TRACE(part.Name);
+    for (const TJoin join : {TJoin::Sides, TJoin::SidesAndCorners}) {
+      const auto areas = Areas([&](TColor c) { return c == part.Colour; }, join);
+      ASSERT_EQ(areas.size(), 1u);
+      EXPECT_GE(areas[0].Left, part.Left);
+      EXPECT_LE(areas[0].Right, part.Right);
+      EXPECT_GE(areas[0].Top, part.Top);
+      EXPECT_LE(areas[0].Bottom, part.Bottom);
+    }
   }
 }
 
