@@ -1,5 +1,8 @@
 #include "Classes.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -37,9 +40,29 @@ const std::string& TPropertyValue::AsIdentifier(std::string_view property) const
   return Text;
 }
 
+const std::vector<std::string>& TPropertyValue::AsSet(std::string_view property) const {
+  if (Kind != TKind::Set) WrongKind(property, "a set");
+  return Items;
+}
+
+const std::string& TPropertyValue::AsResource(std::string_view property) const {
+  if (Kind != TKind::Resource) WrongKind(property, "a resource");
+  return Text;
+}
+
+void ReportError(std::string_view message) noexcept {
+  // No allocation: this also runs when the display connection has just broken.
+  char line[1024];
+  const int n = std::snprintf(line, sizeof line, "%s: %.*s\n", program_invocation_short_name,
+                              static_cast<int>(message.size()), message.data());
+  if (n <= 0) return;
+  std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1);
+  line[length - 1] = '\n';  // a message cut short still ends its line
+  (void)!write(STDERR_FILENO, line, length);
+}
+
 void Fatal(std::string_view message) {
-  std::fprintf(stderr, "%s: %.*s\n", program_invocation_short_name,
-               static_cast<int>(message.size()), message.data());
+  ReportError(message);
   std::exit(1);
 }
 

@@ -24,7 +24,10 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reports the one line "program: message" on stderr and ends the program with exit code 1.
+// Every report of the class library and its backend is the one line "program: message" on
+// stderr, written in a single call so that it stays whole; safe in a signal or I/O error handler.
+void ReportError(std::string_view message) noexcept;
+// Reports the message and ends the program with exit code 1.
 [[noreturn]] void Fatal(std::string_view message);
 
 // A stored form description or resource that cannot be read.
@@ -45,7 +48,31 @@ struct TPropertyValue {
   int AsInteger(std::string_view property) const;
   const std::string& AsString(std::string_view property) const;
   const std::string& AsIdentifier(std::string_view property) const;
+  const std::vector<std::string>& AsSet(std::string_view property) const;
+  // The name of the resource that holds the value.
+  const std::string& AsResource(std::string_view property) const;
 };
+
+// One property that a class lets a stored description set, and how.
+template <class C>
+struct TPropertySetter {
+  std::string_view Name;
+  void (*Set)(C& object, std::string_view name, const TPropertyValue& value);
+};
+
+// Sets the property if the table lists it; false when it does not, so that the caller can hand
+// the name on to its base class.
+template <class C, std::size_t N>
+bool SetListedProperty(C& object, const TPropertySetter<C> (&table)[N], std::string_view name,
+                       const TPropertyValue& value) {
+  for (const TPropertySetter<C>& property : table) {
+    if (property.Name == name) {
+      property.Set(object, name, value);
+      return true;
+    }
+  }
+  return false;
+}
 
 // A component owns the components created with it as owner and destroys them with itself,
 // the newest first.
@@ -69,8 +96,9 @@ class TComponent : public TObject {
     return raw;
   }
 
-  // Sets a property read from a stored description; throws EReadError for a name the class
-  // does not know.
+  // Sets a property read from a stored description. Each class looks the name up in its own
+  // table and hands unknown names to its base; here, at the root, they are refused with
+  // EReadError.
   virtual void SetProperty(std::string_view name, const TPropertyValue& value);
 
  protected:

@@ -7,27 +7,24 @@
 namespace vcl {
 
 void TControl::SetProperty(std::string_view name, const TPropertyValue& value) {
-  if (name == "Left") {
-    SetLeft(value.AsInteger(name));
-  } else if (name == "Top") {
-    SetTop(value.AsInteger(name));
-  } else if (name == "Width") {
-    SetWidth(value.AsInteger(name));
-  } else if (name == "Height") {
-    SetHeight(value.AsInteger(name));
-  } else if (name == "Visible") {
-    SetVisible(value.AsBoolean(name));
-  } else {
-    TComponent::SetProperty(name, value);
-  }
+  using V = const TPropertyValue&;
+  static constexpr TPropertySetter<TControl> kProperties[] = {
+      {"Left", [](TControl& c, std::string_view n, V v) { c.SetLeft(v.AsInteger(n)); }},
+      {"Top", [](TControl& c, std::string_view n, V v) { c.SetTop(v.AsInteger(n)); }},
+      {"Width", [](TControl& c, std::string_view n, V v) { c.SetWidth(v.AsInteger(n)); }},
+      {"Height", [](TControl& c, std::string_view n, V v) { c.SetHeight(v.AsInteger(n)); }},
+      {"Visible", [](TControl& c, std::string_view n, V v) { c.SetVisible(v.AsBoolean(n)); }},
+  };
+  if (!SetListedProperty(*this, kProperties, name, value)) TComponent::SetProperty(name, value);
 }
 
 void TImage::SetProperty(std::string_view name, const TPropertyValue& value) {
-  if (name != "Picture.Data") return TControl::SetProperty(name, value);
-  if (value.Kind != TPropertyValue::TKind::Resource) {
-    throw EReadError("the property Picture.Data needs a resource");
-  }
-  FPicture.ReadData(FindResource(value.Text));
+  using V = const TPropertyValue&;
+  static constexpr TPropertySetter<TImage> kProperties[] = {
+      {"Picture.Data", [](TImage& image, std::string_view n,
+                          V v) { image.FPicture.ReadData(FindResource(v.AsResource(n))); }},
+  };
+  if (!SetListedProperty(*this, kProperties, name, value)) TControl::SetProperty(name, value);
 }
 
 }  // namespace vcl

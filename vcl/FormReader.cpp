@@ -1,5 +1,6 @@
 #include "FormReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <string>
@@ -158,6 +159,21 @@ class TReader {
     return value;
   }
 
+  // The form's events and the kind of handler each takes: exactly one member is set.
+  struct TEventSlot {
+    std::string_view Name;
+    TNotifyEvent TForm::*Notify;
+    TMouseEvent TForm::*Mouse;
+    TMouseMoveEvent TForm::*MouseMove;
+  };
+  static constexpr TEventSlot kEvents[] = {
+      {"OnCreate", &TForm::OnCreate, nullptr, nullptr},
+      {"OnPaint", &TForm::OnPaint, nullptr, nullptr},
+      {"OnMouseDown", nullptr, &TForm::OnMouseDown, nullptr},
+      {"OnMouseUp", nullptr, &TForm::OnMouseUp, nullptr},
+      {"OnMouseMove", nullptr, nullptr, &TForm::OnMouseMove},
+  };
+
   void BindEvent(std::string_view event, const TPropertyValue& value) {
     if (value.Kind != TPropertyValue::TKind::Identifier) {
       Fail("the event " + std::string(event) + " needs a handler's name");
@@ -168,19 +184,18 @@ class TReader {
       if (m.Name == handler) method = &m;
     }
     if (!method) Fail("the form has no handler " + handler);
-    auto wrong = [&]() { Fail("the handler " + handler + " does not fit " + std::string(event)); };
-    if (event == "OnCreate" || event == "OnPaint") {
-      if (!method->Notify) wrong();
-      (event == "OnCreate" ? FForm.OnCreate : FForm.OnPaint) = method->Notify;
-    } else if (event == "OnMouseDown" || event == "OnMouseUp") {
-      if (!method->Mouse) wrong();
-      (event == "OnMouseDown" ? FForm.OnMouseDown : FForm.OnMouseUp) = method->Mouse;
-    } else if (event == "OnMouseMove") {
-      if (!method->MouseMove) wrong();
-      FForm.OnMouseMove = method->MouseMove;
-    } else {
-      Fail("the event " + std::string(event) + " is unknown");
-    }
+    const auto slot = std::find_if(std::begin(kEvents), std::end(kEvents),
+                                   [&](const TEventSlot& e) { return e.Name == event; });
+    if (slot == std::end(kEvents)) Fail("the event " + std::string(event) + " is unknown");
+    // Only the slot's own kind is set, so exactly one of these binds.
+    const auto bind = [&](auto TForm::*field, const auto& function) {
+      if (!field) return;
+      if (!function) Fail("the handler " + handler + " does not fit " + std::string(event));
+      FForm.*field = function;
+    };
+    bind(slot->Notify, method->Notify);
+    bind(slot->Mouse, method->Mouse);
+    bind(slot->MouseMove, method->MouseMove);
   }
 
   TForm& FForm;

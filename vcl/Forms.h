@@ -1,9 +1,9 @@
-// Forms and the application object with its message loop.
+// Forms: a top-level window with its stored settings, painting and pointer delivery.
 //
-// Start reading at TApplication::Run (Forms.cpp): it shows the main form, then takes events
-// from the window system one at a time and hands each to its form, whose HandleEvent turns
-// it into a call of the form's event handlers. A handler's requests (a move, a drawing) go
-// back out through the same WindowSystem.
+// TForm::HandleEvent (Forms.cpp) turns one event of the window system into a call of the
+// form's event handlers; a handler's requests (a move, a drawing) go back out through the same
+// WindowSystem. The application object that owns the forms and runs the loop is in
+// Application.h, which this header includes, as the original platform's Forms unit holds both.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "Application.h"
 #include "Classes.h"
 #include "Controls.h"
 #include "Graphics.h"
 #include "PointerCapture.h"
 #include "PositionTracker.h"
+#include "Regions.h"
 #include "WindowSystem.h"
 
 namespace vcl {
-
-using HRGN = struct TRegionObject*;  // as in Regions.h
 
 enum class TFormBorderStyle { bsNone, bsSizeable };
 
@@ -34,8 +34,6 @@ struct TFont {
   std::string Name = "MS Sans Serif";
   std::vector<std::string> Style;
 };
-
-class TApplication;
 
 // A published member of a form class, found by name while its stored description is read.
 struct TPublishedField {
@@ -96,8 +94,9 @@ class TForm : public TControl {
   void AfterConstruction();
   // Turns one event of the window system into calls of the handlers above.
   void HandleEvent(const TWindowEvent& event);
-  // The window's outline, owned by the form from now on (SetWindowRgn).
-  void AdoptRegion(HRGN region, bool redraw);
+  // The window's outline, owned by the form from now on (SetWindowRgn); false when the window
+  // system refused it.
+  bool AdoptRegion(HRGN region, bool redraw);
 
  protected:
   // Helpers for Published(): a component field and the three kinds of handler.
@@ -134,7 +133,10 @@ class TForm : public TControl {
   WindowSystem& Windows() const;
   void SendPosition();
   void Paint(const std::vector<TRect>& rects);
-  void MouseButton(const TWindowEvent& event, bool press);
+  enum class TButtonChange { Pressed, Released };
+  void MouseButton(const TWindowEvent& event, TButtonChange change);
+  TWindowFrame Frame() const;
+  TWindowSizing Sizing() const;
   TPoint ClientOf(TPoint root) const { return {root.X - FLeft, root.Y - FTop}; }
 
   TApplication& FApplication;  // the owner, or the global one for a form owned by another
@@ -155,52 +157,9 @@ class TForm : public TControl {
   TPointerCapture FCapture;
 };
 
-class TApplication : public TComponent {
- public:
-  TApplication();
-  ~TApplication() override;
-
-  // Opens the display, unless a window system has been given already.
-  void Initialize();
-  // Creates a form of class T owned by the application, stores it in the reference, reads its
-  // stored description and runs its OnCreate. The first form made is the main form.
-  template <class T>
-  void CreateForm(T*& reference) {
-    T* form = Create<T>();
-    reference = form;
-    FinishCreateForm(*form);
-  }
-  // Shows the main form and dispatches events until Terminate; then destroys the forms.
-  void Run();
-  // The loop returns once the event in hand has been dealt with.
-  void Terminate() { FTerminated = true; }
-  bool Terminated() const { return FTerminated; }
-
-  TForm* MainForm() const { return FMainForm; }
-  const TIcon& Icon() const { return FIcon; }
-  const std::string& Title() const { return FTitle; }
-
-  // The one-line report of an error that escaped a handler.
-  void ShowException(const std::exception& error) const;
-
-  WindowSystem& Windows() const;
-  void SetWindowSystem(std::unique_ptr<WindowSystem> windows);
-  // Dispatches the events already received, without waiting (for tests).
-  void ProcessMessages();
-
- private:
-  void FinishCreateForm(TForm& form);
-  void Dispatch(const TWindowEvent& event);
-
-  std::string FTitle;
-  TIcon FIcon;
-  TForm* FMainForm = nullptr;
-  bool FTerminated = false;
-  int FSignalFd = -1;
-  std::unique_ptr<WindowSystem> FWindows;
-};
-
-// The application object, created before main runs.
-extern TApplication* Application;
+// The window takes the region as its outline and owns it from then on; a null region leaves
+// the window unshaped. With redraw set, a shown window is painted again. 0 when no form of the
+// application has that window.
+int SetWindowRgn(HWND window, HRGN region, bool redraw);
 
 }  // namespace vcl

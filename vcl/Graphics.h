@@ -85,24 +85,20 @@ class TBitmap final : public TObject {
   // The pixels, top row first, for a window system to upload.
   std::span<const TColor> ScanPixels() const { return FPixels; }
 
-  // The window system's copy of the pixels, made on the first draw and kept with the bitmap.
-  struct TDeviceImage {
-    virtual ~TDeviceImage() = default;
-  };
-  TDeviceImage* DeviceImage() const { return FDeviceImage.get(); }
-  void SetDeviceImage(std::unique_ptr<TDeviceImage> image) const {
-    FDeviceImage = std::move(image);
-  }
+  // Names the bitmap's current pixels: it changes whenever they do, and no two contents of any
+  // bitmaps share one, so that a window system can tell whether its copy is up to date.
+  std::uint64_t ContentStamp() const { return FContentStamp; }
 
  private:
   class TBitmapCanvas;
   friend class TBitmapCanvas;
+  void Changed();
 
   int FWidth = 0;
   int FHeight = 0;
   std::vector<TColor> FPixels;
   std::unique_ptr<TCanvas> FCanvas;
-  mutable std::unique_ptr<TDeviceImage> FDeviceImage;
+  std::uint64_t FContentStamp = 0;  // 0: never filled
 };
 
 // Holds one graphic. Only bitmaps are stored in this program's pictures.

@@ -24,7 +24,6 @@ class TPointerCapture {
   TAction Press(TMouseButton button, TPoint root, unsigned long time);
   // buttonsHeld: the buttons still down after the release, as ssLeft, ssRight and ssMiddle.
   TAction Release(TMouseButton button, TShiftState buttonsHeld);
-  bool Captured() const { return FCaptured; }
 
  private:
   bool FCaptured = false;

@@ -1,4 +1,4 @@
-// Region objects behind handles, and giving a window its outline.
+// Region objects behind handles. A window takes one as its outline with SetWindowRgn (Forms.h).
 //
 // A handle names a region until DeleteObject; handles are never reused, so a deleted or null
 // handle is refused without touching any other region.
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "Region.h"
-#include "WindowSystem.h"
 
 namespace vcl {
 
@@ -24,10 +23,6 @@ inline constexpr int COMPLEXREGION = 3;
 HRGN CreateRectRgn(int left, int top, int right, int bottom);
 int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
 bool DeleteObject(HRGN region);
-
-// The window takes the region as its outline and owns it from then on; a null region leaves
-// the window unshaped. With redraw set, a shown window is painted again.
-int SetWindowRgn(HWND window, HRGN region, bool redraw);
 
 // The region a handle names, or null.
 const TRegion* RegionOf(HRGN region);

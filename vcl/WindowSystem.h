@@ -19,10 +19,15 @@ namespace vcl {
 // A window of the window system; 0 is none.
 using HWND = unsigned long;
 
+// Whether the window manager puts a frame with a caption around the window.
+enum class TWindowFrame { Framed, Frameless };
+// Whether the user may resize the window.
+enum class TWindowSizing { Resizable, Fixed };
+
 struct TWindowParams {
   TRect Bounds;  // client area in screen pixels
-  bool Borderless = false;
-  bool FixedSize = false;
+  TWindowFrame Frame = TWindowFrame::Framed;
+  TWindowSizing Sizing = TWindowSizing::Resizable;
   std::string Caption;
   const TIcon* Icon = nullptr;
 };
@@ -54,11 +59,12 @@ class WindowSystem {
   // A hidden top-level window.
   virtual HWND CreateWindow(const TWindowParams& params) = 0;
   virtual void DestroyWindow(HWND window) = 0;
-  virtual void SetBorderless(HWND window, bool borderless) = 0;
-  virtual void SetClientSize(HWND window, int width, int height, bool fixed) = 0;
+  virtual void SetFrame(HWND window, TWindowFrame frame) = 0;
+  virtual void SetClientSize(HWND window, int width, int height, TWindowSizing sizing) = 0;
   // Limits drawing and input to the rectangles (sorted by top, then left, one band per row
-  // of equal tops); null removes the shape.
-  virtual void SetShape(HWND window, const std::vector<TRect>* rects) = 0;
+  // of equal tops); null removes the shape. False, with the reason reported, when the window
+  // system refuses the shape.
+  virtual bool SetShape(HWND window, const std::vector<TRect>* rects) = 0;
   virtual void Show(HWND window) = 0;
   // Asks for the whole window to be painted again.
   virtual void Invalidate(HWND window) = 0;
@@ -68,7 +74,8 @@ class WindowSystem {
   virtual void ReleasePointer() = 0;
 
   // Copies a part of the bitmap to the window, limited to the clip rectangles. The first copy
-  // of a bitmap converts it to the screen's format and keeps it with the bitmap.
+  // of a bitmap's content converts it to the screen's format; the window system keeps that
+  // copy until the bitmap's content changes or the window system closes.
   virtual void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                           std::span<const TRect> clip) = 0;
 
@@ -77,5 +84,10 @@ class WindowSystem {
   // Waits until an event may be ready or wakeFd becomes readable; sends what is buffered first.
   virtual void WaitForEvents(int wakeFd) = 0;
 };
+
+// Opens the window system that the program runs on; throws Exception with one line naming what
+// failed. Defined by the one backend that the program links (see vcl/CMakeLists.txt); the unit
+// tests link a recording double instead.
+std::unique_ptr<WindowSystem> OpenWindowSystem();
 
 }  // namespace vcl

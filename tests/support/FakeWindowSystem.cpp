@@ -21,7 +21,7 @@ HWND FakeWindowSystem::CreateWindow(const TWindowParams& params) {
   Calls.push_back("CreateWindow " + std::to_string(params.Bounds.Left) + " " +
                   std::to_string(params.Bounds.Top) + " " + std::to_string(params.Bounds.Width()) +
                   " " + std::to_string(params.Bounds.Height()) +
-                  (params.Borderless ? " borderless" : ""));
+                  (params.Frame == TWindowFrame::Frameless ? " borderless" : ""));
   return w.Id;
 }
 
@@ -29,24 +29,26 @@ void FakeWindowSystem::DestroyWindow(HWND window) {
   Calls.push_back("DestroyWindow " + std::to_string(window));
 }
 
-void FakeWindowSystem::SetBorderless(HWND window, bool borderless) {
-  Find(window)->Params.Borderless = borderless;
-  Calls.push_back(std::string("SetBorderless ") + (borderless ? "true" : "false"));
+void FakeWindowSystem::SetFrame(HWND window, TWindowFrame frame) {
+  Find(window)->Params.Frame = frame;
+  Calls.push_back(std::string("SetFrame ") +
+                  (frame == TWindowFrame::Frameless ? "frameless" : "framed"));
 }
 
-void FakeWindowSystem::SetClientSize(HWND window, int width, int height, bool fixed) {
+void FakeWindowSystem::SetClientSize(HWND window, int width, int height, TWindowSizing sizing) {
   TRect& b = Find(window)->Params.Bounds;
   b.Right = b.Left + width;
   b.Bottom = b.Top + height;
   Calls.push_back("SetClientSize " + std::to_string(width) + " " + std::to_string(height) +
-                  (fixed ? " fixed" : ""));
+                  (sizing == TWindowSizing::Fixed ? " fixed" : ""));
 }
 
-void FakeWindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+bool FakeWindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
   Window* w = Find(window);
   w->Shaped = rects != nullptr;
   w->Shape = rects ? *rects : std::vector<TRect>{};
   Calls.push_back(rects ? "SetShape " + std::to_string(rects->size()) : "SetShape none");
+  return true;
 }
 
 void FakeWindowSystem::Show(HWND window) {
@@ -83,3 +85,9 @@ bool FakeWindowSystem::NextEvent(TWindowEvent& event) {
 }
 
 void FakeWindowSystem::WaitForEvents(int) {}
+
+// The unit tests run on this double; a test that asks the application to open a display gets
+// an empty one.
+std::unique_ptr<WindowSystem> vcl::OpenWindowSystem() {
+  return std::make_unique<FakeWindowSystem>();
+}

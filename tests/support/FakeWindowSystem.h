@@ -29,9 +29,9 @@ class FakeWindowSystem final : public vcl::WindowSystem {
 
   vcl::HWND CreateWindow(const vcl::TWindowParams& params) override;
   void DestroyWindow(vcl::HWND window) override;
-  void SetBorderless(vcl::HWND window, bool borderless) override;
-  void SetClientSize(vcl::HWND window, int width, int height, bool fixed) override;
-  void SetShape(vcl::HWND window, const std::vector<vcl::TRect>* rects) override;
+  void SetFrame(vcl::HWND window, vcl::TWindowFrame frame) override;
+  void SetClientSize(vcl::HWND window, int width, int height, vcl::TWindowSizing sizing) override;
+  bool SetShape(vcl::HWND window, const std::vector<vcl::TRect>* rects) override;
   void Show(vcl::HWND window) override;
   void Invalidate(vcl::HWND window) override;
   unsigned long Move(vcl::HWND window, vcl::TPoint topLeft) override;

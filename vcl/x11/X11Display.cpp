@@ -1,41 +1,91 @@
 // The connection to the X server: opening it, the atoms, the visual, and what happens when
 // the server reports an error or goes away.
+//
+// A request that may fail for reasons outside the program (a server out of memory, a shape
+// or an icon it refuses) runs inside a TErrorTrap, which turns its error into a result. Any
+// other error is a fault in one request; the program goes on, as its users would want, and the
+// error is reported in one line.
 #include <X11/extensions/shape.h>
-#include <unistd.h>
 
 #include <bit>
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "X11Backend.h"
-#include "X11WindowSystem.h"
 
 namespace vcl::x11 {
 
 namespace {
 
+// The trap in force, if any: the first request it covers and the first error seen since.
+struct TTrapState {
+  bool Active = false;
+  unsigned long FirstSerial = 0;
+  int Error = Success;
+} gTrap;
+
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
 // and _exit skips destructors that would only talk to the dead connection again.
 int OnIOError(Display* display) {
-  const std::string line = std::string(program_invocation_short_name) +
-                           ": lost the connection to display \"" + DisplayString(display) + "\"\n";
-  (void)!write(STDERR_FILENO, line.data(), line.size());
+  const std::string line =
+      std::string("lost the connection to display \"") + DisplayString(display) + "\"";
+  ReportError(line);
   _exit(1);
 }
 
-// A protocol error is a fault in one request; the program can go on, as its users would want,
-// so it is reported and otherwise ignored.
 int OnError(Display* display, XErrorEvent* error) {
+  if (gTrap.Active && error->serial >= gTrap.FirstSerial) {
+    if (gTrap.Error == Success) gTrap.Error = error->error_code;
+    return 0;
+  }
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
-  std::fprintf(stderr, "%s: X error: %s (request %d.%d)\n", program_invocation_short_name, text,
-               error->request_code, error->minor_code);
+  ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
+              "." + std::to_string(error->minor_code) + ")");
   return 0;
 }
 
+// The atoms the backend speaks, each with the field that holds it.
+constexpr std::pair<const char*, Atom TAtoms::*> kAtomNames[] = {
+    {"WM_PROTOCOLS", &TAtoms::WM_PROTOCOLS},      {"WM_DELETE_WINDOW", &TAtoms::WM_DELETE_WINDOW},
+    {"_NET_WM_PING", &TAtoms::NET_WM_PING},       {"_NET_WM_NAME", &TAtoms::NET_WM_NAME},
+    {"_NET_WM_PID", &TAtoms::NET_WM_PID},         {"_NET_WM_ICON", &TAtoms::NET_WM_ICON},
+    {"_MOTIF_WM_HINTS", &TAtoms::MOTIF_WM_HINTS}, {"UTF8_STRING", &TAtoms::UTF8_STRING},
+};
+
+TAtoms InternAtoms(Display* display) {
+  const char* names[std::size(kAtomNames)];
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) names[i] = kAtomNames[i].first;
+  Atom atoms[std::size(kAtomNames)];
+  // One round trip for all of them.
+  XInternAtoms(display, const_cast<char**>(names), std::size(kAtomNames), False, atoms);
+  TAtoms named{};
+  for (std::size_t i = 0; i < std::size(kAtomNames); ++i) named.*kAtomNames[i].second = atoms[i];
+  return named;
+}
+
 }  // namespace
+
+TErrorTrap::TErrorTrap(Display* display) : FDisplay(display) {
+  gTrap = {.Active = true, .FirstSerial = NextRequest(display), .Error = Success};
+}
+
+TErrorTrap::~TErrorTrap() {
+  if (gTrap.Active) Check();
+}
+
+int TErrorTrap::Check() {
+  XSync(FDisplay, False);
+  gTrap.Active = false;
+  return gTrap.Error;
+}
+
+std::string ErrorText(Display* display, int error) {
+  char text[256];
+  XGetErrorText(display, error, text, sizeof text);
+  return text;
+}
 
 unsigned long TPixelFormat::Pixel(TColor color) const {
   auto channel = [](std::uint8_t value, unsigned long mask) -> unsigned long {
@@ -49,11 +99,31 @@ unsigned long TPixelFormat::Pixel(TColor color) const {
          channel(GetBValue(color), BlueMask);
 }
 
+X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format)
+    : FDisplay(display), FAtoms(atoms), FFormat(format), FRoot(DefaultRootWindow(display)) {
+  XGCValues values{};
+  values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured
+  FGC = XCreateGC(FDisplay, FRoot, GCGraphicsExposures, &values);
+}
+
+X11WindowSystem::~X11WindowSystem() {
+  for (const TWindow& window : FWindows) XDestroyWindow(FDisplay, window.Id);
+  // The copies of bitmaps go with the connection they live on.
+  for (const TUploadedBitmap& uploaded : FUploaded) XFreePixmap(FDisplay, uploaded.Copy);
+  XFreeGC(FDisplay, FGC);
+  XCloseDisplay(FDisplay);
+}
+
+}  // namespace vcl::x11
+
+namespace vcl {
+
+// The one place where the class library's backend is chosen: the program links this one.
 std::unique_ptr<WindowSystem> OpenWindowSystem() {
   // A write to a connection the server has closed must reach OnIOError, not kill the process.
   std::signal(SIGPIPE, SIG_IGN);
-  XSetIOErrorHandler(OnIOError);
-  XSetErrorHandler(OnError);
+  XSetIOErrorHandler(x11::OnIOError);
+  XSetErrorHandler(x11::OnError);
 
   Display* display = XOpenDisplay(nullptr);
   if (!display) {
@@ -73,28 +143,9 @@ std::unique_ptr<WindowSystem> OpenWindowSystem() {
   const Visual* visual = DefaultVisual(display, DefaultScreen(display));
   if (visual->c_class != TrueColor) fail("the screen's visual is not TrueColor");
 
-  static const char* kNames[] = {"WM_PROTOCOLS",    "WM_DELETE_WINDOW", "_NET_WM_PING",
-                                 "_NET_WM_NAME",    "_NET_WM_PID",      "_NET_WM_ICON",
-                                 "_MOTIF_WM_HINTS", "UTF8_STRING"};
-  Atom atoms[std::size(kNames)];
-  XInternAtoms(display, const_cast<char**>(kNames), std::size(kNames), False, atoms);
-  const TAtoms named{atoms[0], atoms[1], atoms[2], atoms[3],
-                     atoms[4], atoms[5], atoms[6], atoms[7]};
-  return std::make_unique<X11WindowSystem>(
-      display, named, TPixelFormat{visual->red_mask, visual->green_mask, visual->blue_mask});
+  return std::make_unique<x11::X11WindowSystem>(
+      display, x11::InternAtoms(display),
+      x11::TPixelFormat{visual->red_mask, visual->green_mask, visual->blue_mask});
 }
 
-X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format)
-    : FDisplay(display), FAtoms(atoms), FFormat(format), FRoot(DefaultRootWindow(display)) {
-  XGCValues values{};
-  values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured
-  FGC = XCreateGC(FDisplay, FRoot, GCGraphicsExposures, &values);
-}
-
-X11WindowSystem::~X11WindowSystem() {
-  for (const TWindow& window : FWindows) XDestroyWindow(FDisplay, window.Id);
-  XFreeGC(FDisplay, FGC);
-  XCloseDisplay(FDisplay);
-}
-
-}  // namespace vcl::x11
+}  // namespace vcl

@@ -1,6 +1,10 @@
 // Turning the X event queue into the class library's events, and waiting for more.
+//
+// NextEvent takes X events off the queue and hands each to the translator for its type (the
+// table in Translate); events that the class library has no use for are dropped there.
 #include <poll.h>
 
+#include <array>
 #include <cerrno>
 
 #include "X11Backend.h"
@@ -9,7 +13,8 @@ namespace vcl::x11 {
 
 namespace {
 
-TShiftState ShiftOf(unsigned int state) {
+// The modifier keys and buttons that an X event's state says were held.
+TShiftState ShiftStateOf(unsigned int state) {
   TShiftState shift = 0;
   if (state & ShiftMask) shift |= ssShift;
   if (state & ControlMask) shift |= ssCtrl;
@@ -41,87 +46,102 @@ void X11WindowSystem::WaitForEvents(int wakeFd) {
 }
 
 bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
+  static constexpr auto kTranslators = [] {
+    std::array<TTranslator, LASTEvent> table{};
+    table[Expose] = &X11WindowSystem::TranslateExpose;
+    table[ButtonPress] = &X11WindowSystem::TranslateButton;
+    table[ButtonRelease] = &X11WindowSystem::TranslateButton;
+    table[MotionNotify] = &X11WindowSystem::TranslateMotion;
+    table[ConfigureNotify] = &X11WindowSystem::TranslateConfigure;
+    table[ReparentNotify] = &X11WindowSystem::TranslateReparent;
+    table[ClientMessage] = &X11WindowSystem::TranslateClientMessage;
+    return table;
+  }();
+  // Extension events (SHAPE's own) have numbers past the core ones and are not asked for.
+  if (xevent.type < 0 || xevent.type >= LASTEvent || !kTranslators[xevent.type]) return false;
   TWindow* window = Find(xevent.xany.window);
   if (!window) return false;
   event = TWindowEvent{};
   event.Window = window->Id;
-  switch (xevent.type) {
-    case Expose: {
-      const XExposeEvent& e = xevent.xexpose;
-      window->Exposed.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
-      if (e.count > 0) return false;  // more of the same series follow
-      event.Kind = TWindowEventKind::Paint;
-      event.Rects.swap(window->Exposed);
-      return true;
-    }
-    case ButtonPress:
-    case ButtonRelease: {
-      const XButtonEvent& e = xevent.xbutton;
-      switch (e.button) {
-        case Button1:
-          event.Button = TMouseButton::mbLeft;
-          break;
-        case Button2:
-          event.Button = TMouseButton::mbMiddle;
-          break;
-        case Button3:
-          event.Button = TMouseButton::mbRight;
-          break;
-        default:
-          return false;  // the wheel and further buttons call no handler
-      }
-      event.Kind =
-          xevent.type == ButtonPress ? TWindowEventKind::MouseDown : TWindowEventKind::MouseUp;
-      event.Shift = ShiftOf(e.state);
-      event.Root = {e.x_root, e.y_root};
-      event.Time = e.time;
-      return true;
-    }
-    case MotionNotify: {
-      // Moving a shaped window costs the server real work, so a fast pointer queues motions
-      // faster than the window can follow. Only the newest of a run of motions matters: the
-      // window goes where the pointer is now. A motion is never merged across another event.
-      XEvent next;
-      while (XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
-        XPeekEvent(FDisplay, &next);
-        if (next.type != MotionNotify || next.xmotion.window != xevent.xmotion.window) break;
-        XNextEvent(FDisplay, &xevent);
-      }
-      const XMotionEvent& e = xevent.xmotion;
-      event.Kind = TWindowEventKind::MouseMove;
-      event.Shift = ShiftOf(e.state);
-      event.Root = {e.x_root, e.y_root};
-      event.Time = e.time;
-      return true;
-    }
-    case ConfigureNotify: {
-      const XConfigureEvent& e = xevent.xconfigure;
-      // Inside a window manager's frame, the server's own reports are relative to the frame;
-      // only the window manager's synthetic ones give the position on the screen.
-      if (window->Reparented && !e.send_event) return false;
-      event.Kind = TWindowEventKind::Configure;
-      event.Root = {e.x, e.y};
-      event.Serial = e.serial;
-      return true;
-    }
-    case ReparentNotify:
-      window->Reparented = xevent.xreparent.parent != FRoot;
-      return false;
-    case ClientMessage: {
-      const XClientMessageEvent& e = xevent.xclient;
-      if (e.message_type != FAtoms.WM_PROTOCOLS || e.format != 32) return false;
-      const auto protocol = static_cast<Atom>(e.data.l[0]);
-      if (protocol == FAtoms.NET_WM_PING) {
-        AnswerPing(e);
-        return false;
-      }
-      if (protocol != FAtoms.WM_DELETE_WINDOW) return false;
-      event.Kind = TWindowEventKind::CloseRequest;
-      return true;
-    }
+  return (this->*kTranslators[xevent.type])(xevent, *window, event);
+}
+
+bool X11WindowSystem::TranslateExpose(XEvent& xevent, TWindow& window, TWindowEvent& event) {
+  const XExposeEvent& e = xevent.xexpose;
+  window.Exposed.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
+  if (e.count > 0) return false;  // more of the same series follow
+  event.Kind = TWindowEventKind::Paint;
+  event.Rects.swap(window.Exposed);
+  return true;
+}
+
+bool X11WindowSystem::TranslateButton(XEvent& xevent, TWindow&, TWindowEvent& event) {
+  const XButtonEvent& e = xevent.xbutton;
+  switch (e.button) {
+    case Button1:
+      event.Button = TMouseButton::mbLeft;
+      break;
+    case Button2:
+      event.Button = TMouseButton::mbMiddle;
+      break;
+    case Button3:
+      event.Button = TMouseButton::mbRight;
+      break;
     default:
-      return false;
+      return false;  // the wheel and further buttons call no handler
   }
+  event.Kind = xevent.type == ButtonPress ? TWindowEventKind::MouseDown : TWindowEventKind::MouseUp;
+  event.Shift = ShiftStateOf(e.state);
+  event.Root = {e.x_root, e.y_root};
+  event.Time = e.time;
+  return true;
+}
+
+bool X11WindowSystem::TranslateMotion(XEvent& xevent, TWindow&, TWindowEvent& event) {
+  // Moving a shaped window costs the server real work, so a fast pointer queues motions
+  // faster than the window can follow. Only the newest of a run of motions matters: the
+  // window goes where the pointer is now. A motion is never merged across another event.
+  XEvent next;
+  while (XEventsQueued(FDisplay, QueuedAfterReading) > 0) {
+    XPeekEvent(FDisplay, &next);
+    if (next.type != MotionNotify || next.xmotion.window != xevent.xmotion.window) break;
+    XNextEvent(FDisplay, &xevent);
+  }
+  const XMotionEvent& e = xevent.xmotion;
+  event.Kind = TWindowEventKind::MouseMove;
+  event.Shift = ShiftStateOf(e.state);
+  event.Root = {e.x_root, e.y_root};
+  event.Time = e.time;
+  return true;
+}
+
+bool X11WindowSystem::TranslateConfigure(XEvent& xevent, TWindow& window, TWindowEvent& event) {
+  const XConfigureEvent& e = xevent.xconfigure;
+  // Inside a window manager's frame, the server's own reports are relative to the frame;
+  // only the window manager's synthetic ones give the position on the screen.
+  if (window.Reparented && !e.send_event) return false;
+  event.Kind = TWindowEventKind::Configure;
+  event.Root = {e.x, e.y};
+  event.Serial = e.serial;
+  return true;
+}
+
+bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent&) {
+  window.Reparented = xevent.xreparent.parent != FRoot;
+  return false;
+}
+
+bool X11WindowSystem::TranslateClientMessage(XEvent& xevent, TWindow&, TWindowEvent& event) {
+  const XClientMessageEvent& e = xevent.xclient;
+  if (e.message_type != FAtoms.WM_PROTOCOLS || e.format != 32) return false;
+  const auto protocol = static_cast<Atom>(e.data.l[0]);
+  if (protocol == FAtoms.NET_WM_PING) {
+    AnswerPing(e);
+    return false;
+  }
+  if (protocol != FAtoms.WM_DELETE_WINDOW) return false;
+  event.Kind = TWindowEventKind::CloseRequest;
+  return true;
 }
 
 void X11WindowSystem::AnswerPing(XClientMessageEvent message) {

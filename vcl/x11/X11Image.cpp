@@ -1,48 +1,61 @@
-// Bitmaps on the server: converted to the visual once, kept in a pixmap, copied on paint.
-#include <memory>
+// Bitmaps on the server: converted to the visual once per content, kept in a pixmap that the
+// window system owns, and copied to a window on paint.
+#include <algorithm>
+#include <string>
 
 #include "X11Backend.h"
 
 namespace vcl::x11 {
 
-namespace {
+Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
+  const auto cached = std::find_if(FUploaded.begin(), FUploaded.end(),
+                                   [&](const TUploadedBitmap& u) { return u.Bitmap == &bitmap; });
+  if (cached != FUploaded.end()) {
+    if (cached->Stamp == bitmap.ContentStamp()) return cached->Copy;
+    XFreePixmap(FDisplay, cached->Copy);
+    FUploaded.erase(cached);
+  }
 
-struct TPixmapImage final : TBitmap::TDeviceImage {
-  TPixmapImage(Display* display, Pixmap pixmap) : FDisplay(display), FPixmap(pixmap) {}
-  ~TPixmapImage() override { XFreePixmap(FDisplay, FPixmap); }
-  Display* FDisplay;
-  Pixmap FPixmap;
-};
-
-}  // namespace
+  const int width = bitmap.Width();
+  const int height = bitmap.Height();
+  const int screen = DefaultScreen(FDisplay);
+  const int depth = DefaultDepth(FDisplay, screen);
+  XImage* ximage = XCreateImage(FDisplay, DefaultVisual(FDisplay, screen), depth, ZPixmap, 0,
+                                nullptr, width, height, 32, 0);
+  if (!ximage) {
+    ReportError("cannot convert a " + std::to_string(width) + " by " + std::to_string(height) +
+                " bitmap to the screen's format");
+    return 0;
+  }
+  std::vector<char> data(static_cast<std::size_t>(ximage->bytes_per_line) * height);
+  ximage->data = data.data();
+  const std::span<const TColor> pixels = bitmap.ScanPixels();
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      XPutPixel(ximage, x, y, FFormat.Pixel(pixels[static_cast<std::size_t>(y) * width + x]));
+    }
+  }
+  // A server short of memory refuses the pixmap; the window then shows nothing of the bitmap.
+  TErrorTrap trap(FDisplay);
+  const Pixmap pixmap = XCreatePixmap(FDisplay, FRoot, width, height, depth);
+  XPutImage(FDisplay, pixmap, FGC, ximage, 0, 0, 0, 0, width, height);
+  ximage->data = nullptr;  // the vector owns the pixels
+  XDestroyImage(ximage);
+  if (const int error = trap.Check(); error != Success) {
+    ReportError("cannot keep a bitmap on the X server: " + ErrorText(FDisplay, error));
+    TErrorTrap cleanup(FDisplay);  // the pixmap may never have been made
+    XFreePixmap(FDisplay, pixmap);
+    return 0;
+  }
+  FUploaded.push_back({.Bitmap = &bitmap, .Stamp = bitmap.ContentStamp(), .Copy = pixmap});
+  return pixmap;
+}
 
 void X11WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                                  std::span<const TRect> clip) {
-  const int width = bitmap.Width();
-  const int height = bitmap.Height();
-  if (width <= 0 || height <= 0) return;
-  auto* image = dynamic_cast<TPixmapImage*>(bitmap.DeviceImage());
-  if (!image) {
-    const int screen = DefaultScreen(FDisplay);
-    const int depth = DefaultDepth(FDisplay, screen);
-    XImage* ximage = XCreateImage(FDisplay, DefaultVisual(FDisplay, screen), depth, ZPixmap, 0,
-                                  nullptr, width, height, 32, 0);
-    std::vector<char> data(static_cast<std::size_t>(ximage->bytes_per_line) * height);
-    ximage->data = data.data();
-    const std::span<const TColor> pixels = bitmap.ScanPixels();
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        XPutPixel(ximage, x, y, FFormat.Pixel(pixels[static_cast<std::size_t>(y) * width + x]));
-      }
-    }
-    const Pixmap pixmap = XCreatePixmap(FDisplay, FRoot, width, height, depth);
-    XPutImage(FDisplay, pixmap, FGC, ximage, 0, 0, 0, 0, width, height);
-    ximage->data = nullptr;  // the vector owns the pixels
-    XDestroyImage(ximage);
-    auto made = std::make_unique<TPixmapImage>(FDisplay, pixmap);
-    image = made.get();
-    bitmap.SetDeviceImage(std::move(made));
-  }
+  if (bitmap.Width() <= 0 || bitmap.Height() <= 0) return;
+  const Pixmap pixmap = Upload(bitmap);
+  if (!pixmap) return;
 
   if (clip.empty()) {
     XSetClipMask(FDisplay, FGC, None);
@@ -56,7 +69,7 @@ void X11WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
     }
     XSetClipRectangles(FDisplay, FGC, 0, 0, rects.data(), static_cast<int>(rects.size()), Unsorted);
   }
-  XCopyArea(FDisplay, image->FPixmap, window, FGC, 0, 0, width, height, at.X, at.Y);
+  XCopyArea(FDisplay, pixmap, window, FGC, 0, 0, bitmap.Width(), bitmap.Height(), at.X, at.Y);
 }
 
 }  // namespace vcl::x11

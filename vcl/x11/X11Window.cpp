@@ -43,7 +43,7 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
                     0, CopyFromParent, InputOutput, CopyFromParent,
                     CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   FWindows.push_back(
-      {.Id = id, .Bounds = b, .Fixed = params.FixedSize, .Reparented = false, .Exposed = {}});
+      {.Id = id, .Bounds = b, .Sizing = params.Sizing, .Reparented = false, .Exposed = {}});
 
   // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
   std::string caption = params.Caption;
@@ -68,7 +68,7 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
   Atom protocols[] = {FAtoms.WM_DELETE_WINDOW, FAtoms.NET_WM_PING};
   XSetWMProtocols(FDisplay, id, protocols, 2);
   SetCardinals(FDisplay, id, FAtoms.NET_WM_PID, {static_cast<unsigned long>(getpid())});
-  if (params.Borderless) SetBorderless(id, true);
+  if (params.Frame == TWindowFrame::Frameless) SetFrame(id, TWindowFrame::Frameless);
   if (params.Icon && params.Icon->Width > 0) SetIcon(id, *params.Icon);
   return id;
 }
@@ -78,8 +78,8 @@ void X11WindowSystem::DestroyWindow(HWND window) {
   std::erase_if(FWindows, [window](const TWindow& w) { return w.Id == window; });
 }
 
-void X11WindowSystem::SetBorderless(HWND window, bool borderless) {
-  if (!borderless) {
+void X11WindowSystem::SetFrame(HWND window, TWindowFrame frame) {
+  if (frame == TWindowFrame::Framed) {
     XDeleteProperty(FDisplay, window, FAtoms.MOTIF_WM_HINTS);
     return;
   }
@@ -100,7 +100,7 @@ void X11WindowSystem::SetNormalHints(const TWindow& window) {
   hints.width = window.Bounds.Width();
   hints.height = window.Bounds.Height();
   hints.win_gravity = StaticGravity;
-  if (window.Fixed) {
+  if (window.Sizing == TWindowSizing::Fixed) {
     hints.flags |= PMinSize | PMaxSize;
     hints.min_width = hints.max_width = hints.width;
     hints.min_height = hints.max_height = hints.height;
@@ -114,28 +114,45 @@ void X11WindowSystem::SetIcon(Window id, const TIcon& icon) {
   data.push_back(static_cast<unsigned long>(icon.Width));
   data.push_back(static_cast<unsigned long>(icon.Height));
   data.insert(data.end(), icon.Pixels.begin(), icon.Pixels.end());
+  // A server with a small request limit refuses a large icon; the window does without one.
+  TErrorTrap trap(FDisplay);
   SetCardinals(FDisplay, id, FAtoms.NET_WM_ICON, data);
+  if (const int error = trap.Check(); error != Success) {
+    ReportError("the window goes without its icon: " + ErrorText(FDisplay, error));
+  }
 }
 
-void X11WindowSystem::SetClientSize(HWND window, int width, int height, bool fixed) {
+void X11WindowSystem::SetClientSize(HWND window, int width, int height, TWindowSizing sizing) {
   TWindow* w = Find(window);
   if (!w) return;
   w->Bounds.Right = w->Bounds.Left + width;
   w->Bounds.Bottom = w->Bounds.Top + height;
-  w->Fixed = fixed;
+  w->Sizing = sizing;
   XResizeWindow(FDisplay, window, std::max(1, width), std::max(1, height));
   SetNormalHints(*w);
 }
 
-void X11WindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+bool X11WindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+  // A server short of memory may refuse a shape of many rectangles; the window then stays a
+  // rectangle, which the caller learns from the result.
+  TErrorTrap trap(FDisplay);
   if (!rects) {
     XShapeCombineMask(FDisplay, window, ShapeBounding, 0, 0, None, ShapeSet);
     XShapeCombineMask(FDisplay, window, ShapeInput, 0, 0, None, ShapeSet);
-    return;
+  } else {
+    CombineRectangles(window, *rects);
   }
+  if (const int error = trap.Check(); error != Success) {
+    ReportError("the window cannot take its outline: " + ErrorText(FDisplay, error));
+    return false;
+  }
+  return true;
+}
+
+void X11WindowSystem::CombineRectangles(Window window, const std::vector<TRect>& rects) {
   std::vector<XRectangle> xrects;
-  xrects.reserve(rects->size());
-  for (const TRect& r : *rects) {
+  xrects.reserve(rects.size());
+  for (const TRect& r : rects) {
     xrects.push_back({static_cast<short>(r.Left), static_cast<short>(r.Top),
                       static_cast<unsigned short>(r.Width()),
                       static_cast<unsigned short>(r.Height())});

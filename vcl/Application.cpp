@@ -1,0 +1,132 @@
+// The application object and its message loop.
+#include "Application.h"
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csignal>
+
+#include "FormReader.h"
+#include "Forms.h"
+#include "Resources.h"
+
+namespace vcl {
+
+namespace {
+
+TApplication& TheApplication() {
+  static TApplication application;
+  return application;
+}
+
+}  // namespace
+
+TApplication* Application = &TheApplication();
+
+TForm* FindForm(const TApplication& application, HWND window) {
+  for (std::size_t i = 0; i < application.ComponentCount(); ++i) {
+    auto* form = dynamic_cast<TForm*>(application.Components(i));
+    if (form && form->HandleAllocated() && form->Handle() == window) return form;
+  }
+  return nullptr;
+}
+
+TApplication::TApplication() : TComponent(nullptr), FTitle(program_invocation_short_name) {
+  try {
+    FIcon = TIcon::FromICO(FindResource("MAINICON"));
+  } catch (const Exception& error) {
+    ShowException(error);  // the program goes on without an icon
+  }
+}
+
+TApplication::~TApplication() {
+  // The forms give their windows back to the window system, so they go first.
+  DestroyComponents();
+  FWindows.reset();
+  if (FSignalFd >= 0) close(FSignalFd);
+}
+
+void TApplication::Initialize() {
+  if (!FWindows) {
+    try {
+      FWindows = OpenWindowSystem();
+    } catch (const Exception& error) {
+      Fatal(error.what());
+    }
+  }
+  // Log-off, shutdown and a terminal's Ctrl-C end the loop like Terminate: the signals are
+  // read from a descriptor that the loop waits on, so no work happens in a handler.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGHUP);
+  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  FSignalFd = signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+  if (FSignalFd < 0) Fatal("cannot receive signals");
+}
+
+WindowSystem& TApplication::Windows() const {
+  if (!FWindows) Fatal("the application has not been initialized");
+  return *FWindows;
+}
+
+void TApplication::SetWindowSystem(std::unique_ptr<WindowSystem> windows) {
+  FWindows = std::move(windows);
+}
+
+void TApplication::FinishCreateForm(TForm& form) {
+  std::string resource(form.ClassName());
+  std::transform(resource.begin(), resource.end(), resource.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  try {
+    const auto description = FindResource(resource);
+    ReadForm(form, {reinterpret_cast<const char*>(description.data()), description.size()});
+  } catch (const Exception& error) {
+    Fatal(error.what());
+  }
+  form.AfterConstruction();
+  if (!FMainForm) FMainForm = &form;
+}
+
+void TApplication::Run() {
+  if (!FMainForm) return;
+  FMainForm->Show();
+  while (!FTerminated) {
+    TWindowEvent event;
+    if (Windows().NextEvent(event)) {
+      Dispatch(event);
+      continue;
+    }
+    Windows().WaitForEvents(FSignalFd);
+    signalfd_siginfo info;
+    if (FSignalFd >= 0 && read(FSignalFd, &info, sizeof info) == sizeof info) Terminate();
+  }
+  // The program ends here: the forms go with their windows and regions now, while everything
+  // they give back to is still alive, rather than somewhere in the order of static destruction.
+  FMainForm = nullptr;
+  DestroyComponents();
+}
+
+void TApplication::ProcessMessages() {
+  TWindowEvent event;
+  while (!FTerminated && Windows().NextEvent(event)) Dispatch(event);
+}
+
+void TApplication::Dispatch(const TWindowEvent& event) {
+  TForm* form = FindForm(*this, event.Window);
+  if (!form) return;
+  try {
+    form->HandleEvent(event);
+  } catch (const std::exception& error) {
+    ShowException(error);
+  }
+}
+
+void TApplication::ShowException(const std::exception& error) const {
+  ReportError(error.what());
+}
+
+}  // namespace vcl
