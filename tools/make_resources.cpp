@@ -433,7 +433,8 @@ TImage IconRGBA() {
 // Along one axis, the icon's pixel under the centre of pixel `at` of a row of `size` pixels.
 // A centre that falls on the edge between two of the icon's pixels, as every centre does when
 // halving, takes the one nearer the middle of the icon: the scaled icon then keeps the
-// mirror symmetry of the drawing, with both halves shrunk alike.
+// mirror symmetry of the drawing, with both halves shrunk alike. (The middle pixel of an odd
+// size lies on the middle itself and takes the right or lower one.)
 int NearestIconPixel(int at, int size) {
   // The centre lies at (2 * at + 1) * kIcon / (2 * size) icon pixels.
   const int num = (2 * at + 1) * kIcon;
