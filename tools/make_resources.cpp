@@ -522,8 +522,8 @@ int WriteIconTheme(const std::filesystem::path& dir, const std::vector<std::stri
     sizes.push_back(size);
   }
   for (const int size : sizes) {
-    const std::string name = std::to_string(size);
-    const std::filesystem::path folder = dir / (name + "x" + name) / "apps";
+    const std::string side = std::to_string(size);
+    const std::filesystem::path folder = dir / (side + 'x').append(side) / "apps";
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (failed) {
