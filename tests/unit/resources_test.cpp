@@ -241,7 +241,7 @@ TEST(ResourcesEmbedded, MainIconIsTheIcoFile) {
 // ---------------------------------------------------------------------------------------------
 // The files' layouts.
 
-TEST(ResourcesBitmapFile, HeadersAreThoseOfPart12) {
+TEST(ResourcesBitmapFile, HeadersAreThoseOfA280By280BottomUpBitmapOf24Bits) {
   const Bytes bmp = ReadFile(kResources / "toadstool.bmp");
   ASSERT_EQ(bmp.size(), 235254u);
   EXPECT_EQ(bmp[0], 0x42);
