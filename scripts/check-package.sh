@@ -39,20 +39,50 @@ status=0
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libx11-6 libxext6; do
-  if [[ ! " ${depends//,/ } " =~ [[:space:]]$lib[[:space:]] ]]; then
+  if [[ ! " ${depends//,/ } " =~ [[:space:]]${lib}[[:space:]] ]]; then
     echo "$0: Depends lacks $lib: $depends" >&2
     status=1
   fi
 done
 
+# The icon theme's sizes that the package installs the icon at.
+icon_sizes=(16 24 32 48 64 128 256)
+
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-for file in usr/bin/toadstool usr/share/applications/toadstool.desktop \
-            usr/share/icons/hicolor/32x32/apps/toadstool.png usr/share/man/man1/toadstool.1.gz \
-            usr/share/doc/toadstool/copyright; do
+files=(usr/bin/toadstool usr/share/applications/toadstool.desktop
+       usr/share/man/man1/toadstool.1.gz usr/share/doc/toadstool/copyright)
+for size in "${icon_sizes[@]}"; do
+  files+=("usr/share/icons/hicolor/${size}x${size}/apps/toadstool.png")
+done
+for file in "${files[@]}"; do
   if [[ ! -f "$unpacked/$file" ]]; then
     echo "$0: the package lacks /$file" >&2
+    status=1
+  fi
+done
+
+# Prints a PNG's WIDTHxHEIGHT, read from its IHDR chunk, which the signature must be followed by.
+png_dimensions() {
+  local start width height
+  start=$(od -An -v -tx1 -N16 "$1" | tr -d ' \n')
+  if [[ $start != 89504e470d0a1a0a0000000d49484452 ]]; then
+    echo "not a PNG"
+    return
+  fi
+  read -r width height < <(od -An -v -tu4 --endian=big -j16 -N8 "$1")
+  echo "${width}x${height}"
+}
+
+echo "== icon sizes"
+for png in "$unpacked"/usr/share/icons/hicolor/*/apps/*.png; do
+  folder=${png%/apps/*}
+  folder=${folder##*/}
+  dimensions=$(png_dimensions "$png")
+  echo "${png#"$unpacked"}: $dimensions"
+  if [[ $dimensions != "$folder" ]]; then
+    echo "$0: ${png#"$unpacked"} is $dimensions, not $folder" >&2
     status=1
   fi
 done

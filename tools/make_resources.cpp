@@ -1,17 +1,22 @@
 // make_resources OUTDIR: draws the program's picture and icon and writes them as
 // OUTDIR/toadstool.bmp, OUTDIR/toadstool.ico and OUTDIR/toadstool.png.
+// make_resources --icon-theme DIR SIZE...: writes the icon at each SIZE as
+// DIR/SIZExSIZE/apps/toadstool.png, the layout of an icon theme such as hicolor.
 //
 // The picture is a toadstool on a white ground: a 280 by 280 BMP of 24 bits per pixel in four
 // colours. Its silhouette is a cap and a stem, each given by edge curves through fixed rows and
 // columns of the original drawing; the black outline is every pixel of the figure that lies
 // within kOutline pixels of the white ground, and every spot is a tilted ellipse cut to the
 // spot's rectangle in the original, ringed in black. The icon is an unrelated smiley, 32 by 32 in
-// the 16 standard colours, once as an .ico and once as an RGBA .png for the icon theme.
+// the 16 standard colours, once as an .ico and once as an RGBA .png for the icon theme. For
+// launchers and menus, which show icons far larger than 32 pixels, the icon is also scaled to
+// other sizes by nearest neighbour, so that it keeps its pixel look instead of blurring.
 //
 // Everything is integer arithmetic, so the files come out byte for byte the same with every
 // compiler and on every run. Start reading at Picture().
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -298,6 +304,7 @@ constexpr std::array<std::array<std::uint8_t, 3>, 16> kPalette = {{
 }};
 constexpr int kIconBlack = 0, kIconOlive = 3, kIconYellow = 11, kIconWhite = 15;
 constexpr int kTransparent = -1;
+constexpr int kLargestIcon = 512;  // the largest size of the hicolor icon theme
 
 // The palette index of each pixel, top row first, or kTransparent. Distances are in half
 // pixels from the icon's centre, (15.5, 15.5).
@@ -403,19 +410,60 @@ void PutChunk(Bytes& out, const char (&type)[5], const Bytes& data) {
   Put32BigEndian(out, Crc32(out.data() + start, out.size() - start));
 }
 
-// The icon as a 32 by 32 RGBA PNG: one IDAT of stored (uncompressed) deflate blocks.
-Bytes IconPNG() {
+// The icon as RGBA pixels, top row first, transparent pixels as all zero.
+using Rgba = std::array<std::uint8_t, 4>;
+struct TImage {
+  int size;  // width and height
+  std::vector<Rgba> pixels;
+};
+
+TImage IconRGBA() {
   const auto icon = Icon();
+  TImage image{kIcon, {}};
+  for (const auto& row : icon) {
+    for (const int c : row) {
+      image.pixels.push_back(c == kTransparent
+                                 ? Rgba{0, 0, 0, 0}
+                                 : Rgba{kPalette[c][0], kPalette[c][1], kPalette[c][2], 255});
+    }
+  }
+  return image;
+}
+
+// Along one axis, the icon's pixel under the centre of pixel `at` of a row of `size` pixels.
+// A centre that falls on the edge between two of the icon's pixels, as every centre does when
+// halving, takes the one nearer the middle of the icon: the scaled icon then keeps the
+// mirror symmetry of the drawing, with both halves shrunk alike. (The middle pixel of an odd
+// size lies on the middle itself and takes the right or lower one.)
+int NearestIconPixel(int at, int size) {
+  // The centre lies at (2 * at + 1) * kIcon / (2 * size) icon pixels.
+  const int num = (2 * at + 1) * kIcon;
+  const int den = 2 * size;
+  int pixel = num / den;
+  if (num % den == 0 && 2 * pixel > kIcon) --pixel;
+  return pixel;
+}
+
+TImage ScaledIcon(int size) {
+  const TImage icon = IconRGBA();
+  std::vector<int> from(static_cast<std::size_t>(size));
+  for (int i = 0; i < size; ++i) from[i] = NearestIconPixel(i, size);
+  TImage image{size, {}};
+  image.pixels.reserve(static_cast<std::size_t>(size) * size);
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) image.pixels.push_back(icon.pixels[from[y] * kIcon + from[x]]);
+  }
+  return image;
+}
+
+// An RGBA PNG: one IDAT of stored (uncompressed) deflate blocks.
+Bytes PNG(const TImage& image) {
   Bytes raw;
-  for (int y = 0; y < kIcon; ++y) {
+  for (int y = 0; y < image.size; ++y) {
     raw.push_back(0);  // filter: none
-    for (int x = 0; x < kIcon; ++x) {
-      const int c = icon[y][x];
-      if (c == kTransparent) {
-        raw.insert(raw.end(), {0, 0, 0, 0});
-      } else {
-        raw.insert(raw.end(), {kPalette[c][0], kPalette[c][1], kPalette[c][2], 255});
-      }
+    const auto row = image.pixels.begin() + static_cast<std::ptrdiff_t>(y) * image.size;
+    for (auto pixel = row; pixel != row + image.size; ++pixel) {
+      raw.insert(raw.end(), pixel->begin(), pixel->end());
     }
   }
   Bytes zlib = {0x78, 0x01};
@@ -437,8 +485,8 @@ Bytes IconPNG() {
 
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes ihdr;
-  Put32BigEndian(ihdr, kIcon);
-  Put32BigEndian(ihdr, kIcon);
+  Put32BigEndian(ihdr, static_cast<std::uint32_t>(image.size));
+  Put32BigEndian(ihdr, static_cast<std::uint32_t>(image.size));
   ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, no filter, no interlace
   PutChunk(out, "IHDR", ihdr);
   PutChunk(out, "IDAT", zlib);
@@ -458,16 +506,51 @@ bool Write(const std::filesystem::path& path, const Bytes& bytes) {
   return true;
 }
 
+// Writes the icon at every size given, each into its own folder of the theme at `dir`. The
+// sizes are all checked first, so that a mistyped one leaves nothing half written.
+int WriteIconTheme(const std::filesystem::path& dir, const std::vector<std::string>& arguments) {
+  std::vector<int> sizes;
+  for (const std::string& text : arguments) {
+    int size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+    if (error != std::errc() || end != text.data() + text.size() || size < 1 ||
+        size > kLargestIcon) {
+      std::fprintf(stderr, "make_resources: icon size %s is not a number from 1 to %d\n",
+                   text.c_str(), kLargestIcon);
+      return 2;
+    }
+    sizes.push_back(size);
+  }
+  for (const int size : sizes) {
+    const std::string side = std::to_string(size);
+    const std::filesystem::path folder = dir / (side + 'x').append(side) / "apps";
+    std::error_code failed;
+    std::filesystem::create_directories(folder, failed);
+    if (failed) {
+      std::fprintf(stderr, "make_resources: cannot create %s: %s\n", folder.c_str(),
+                   failed.message().c_str());
+      return 1;
+    }
+    if (!Write(folder / "toadstool.png", PNG(ScaledIcon(size)))) return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_resources OUTDIR\n");
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 3 && args[0] == "--icon-theme") {
+    return WriteIconTheme(args[1], {args.begin() + 2, args.end()});
+  }
+  if (args.size() != 1 || args[0].starts_with("-")) {
+    std::fprintf(stderr,
+                 "usage: make_resources OUTDIR | make_resources --icon-theme DIR SIZE...\n");
     return 2;
   }
-  const std::filesystem::path dir = argv[1];
+  const std::filesystem::path dir = args[0];
   const bool ok = Write(dir / "toadstool.bmp", PictureBMP()) &&
                   Write(dir / "toadstool.ico", IconICO()) &&
-                  Write(dir / "toadstool.png", IconPNG());
+                  Write(dir / "toadstool.png", PNG(IconRGBA()));
   return ok ? 0 : 1;
 }

@@ -1,7 +1,9 @@
 // The committed resources against their generator and against the program's embedded copies:
 // res/toadstool.bmp, .ico and .png are exactly what tools/make_resources writes, the picture
 // record IMAGE1_PICTURE wraps the BMP in the stored form of a picture, MAINICON is the .ico,
-// and the files have the standard BMP, ICO and PNG layouts.
+// and the files have the standard BMP, ICO and PNG layouts. The icon theme's larger and smaller
+// icons, which the generator draws at build time, are the committed icon scaled by nearest
+// neighbour.
 #include "vcl/Resources.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +45,90 @@ std::uint32_t U32(const Bytes& b, std::size_t at) {
 std::uint32_t U32BigEndian(const Bytes& b, std::size_t at) {
   return (static_cast<std::uint32_t>(b[at]) << 24) | (b[at + 1] << 16) | (b[at + 2] << 8) |
          b[at + 3];
+}
+
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < size; ++i) {
+    crc ^= data[i];
+    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+using Rgba = std::array<std::uint8_t, 4>;
+struct TRgbaImage {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::vector<Rgba> pixels;  // top row first
+};
+
+// Checks that `png` is a PNG of 8-bit RGBA laid out as the generator writes one, and reads its
+// pixels: chunks IHDR, IDAT and IEND, each with its CRC; the image data a zlib stream of stored
+// blocks with its Adler-32; every row unfiltered. Call it under ASSERT_NO_FATAL_FAILURE.
+void ReadPNG(const Bytes& png, TRgbaImage& image) {
+  const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  ASSERT_GT(png.size(), signature.size());
+  ASSERT_TRUE(Bytes(png.begin(), png.begin() + 8) == signature);
+
+  std::vector<std::string> types;
+  Bytes ihdr, zlib;
+  for (std::size_t at = 8; at < png.size();) {
+    ASSERT_LE(at + 12, png.size());
+    const std::uint32_t length = U32BigEndian(png, at);
+    ASSERT_LE(at + 12 + length, png.size());
+    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
+    EXPECT_EQ(U32BigEndian(png, at + 8 + length), Crc32(png.data() + at + 4, 4 + length)) << type;
+    const Bytes data(png.begin() + at + 8, png.begin() + at + 8 + length);
+    if (type == "IHDR") ihdr = data;
+    if (type == "IDAT") zlib.insert(zlib.end(), data.begin(), data.end());
+    types.push_back(type);
+    at += 12 + length;
+  }
+  ASSERT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  ASSERT_EQ(ihdr.size(), 13u);
+  image.width = U32BigEndian(ihdr, 0);
+  image.height = U32BigEndian(ihdr, 4);
+  EXPECT_EQ(ihdr[8], 8) << "bit depth";
+  EXPECT_EQ(ihdr[9], 6) << "RGBA";
+  EXPECT_EQ(ihdr[10], 0);
+  EXPECT_EQ(ihdr[11], 0);
+  EXPECT_EQ(ihdr[12], 0) << "not interlaced";
+
+  // zlib: deflate with a 32K window, then stored blocks only, then the Adler-32 of the data.
+  ASSERT_GE(zlib.size(), 2u + 4u);
+  EXPECT_EQ(zlib[0] & 0x0F, 8);
+  EXPECT_EQ((zlib[0] << 8 | zlib[1]) % 31, 0);
+  Bytes raw;
+  std::size_t at = 2;
+  for (bool last = false; !last;) {
+    ASSERT_LE(at + 5, zlib.size());
+    last = zlib[at] & 1;
+    ASSERT_EQ(zlib[at] >> 1 & 3, 0) << "a stored block";
+    const std::uint32_t length = U16(zlib, at + 1);
+    ASSERT_EQ(U16(zlib, at + 3), ~length & 0xFFFF);
+    ASSERT_LE(at + 5 + length, zlib.size());
+    raw.insert(raw.end(), zlib.begin() + at + 5, zlib.begin() + at + 5 + length);
+    at += 5 + length;
+  }
+  ASSERT_EQ(at + 4, zlib.size());
+  std::uint32_t a = 1, b = 0;
+  for (const std::uint8_t v : raw) {
+    a = (a + v) % 65521;
+    b = (b + a) % 65521;
+  }
+  EXPECT_EQ(U32BigEndian(zlib, at), b << 16 | a) << "Adler-32";
+
+  // Each row: filter type 0, then the pixels.
+  const std::size_t stride = 1 + 4 * std::size_t{image.width};
+  ASSERT_EQ(raw.size(), image.height * stride);
+  image.pixels.clear();
+  for (std::size_t row = 0; row < raw.size(); row += stride) {
+    ASSERT_EQ(raw[row], 0) << "row " << row / stride;
+    for (std::size_t p = row + 1; p < row + stride; p += 4) {
+      image.pixels.push_back({raw[p], raw[p + 1], raw[p + 2], raw[p + 3]});
+    }
+  }
 }
 
 // A fresh directory, removed with everything in it at the end of the test.
@@ -99,10 +185,17 @@ TEST(ResourcesGenerator, RegeneratesTheCommittedFilesByteForByte) {
 
 TEST(ResourcesGenerator, WritesTheSameBytesOnEveryRun) {
   TTempDir first, second;
-  ASSERT_EQ(RunGenerator({first.Path().string()}), 0);
-  ASSERT_EQ(RunGenerator({second.Path().string()}), 0);
+  for (const TTempDir* dir : {&first, &second}) {
+    ASSERT_EQ(RunGenerator({dir->Path().string()}), 0);
+    ASSERT_EQ(RunGenerator({"--icon-theme", (dir->Path() / "theme").string(), "16", "48", "256"}),
+              0);
+  }
   for (const char* name : kFiles) {
     EXPECT_TRUE(ReadFile(first.Path() / name) == ReadFile(second.Path() / name)) << name;
+  }
+  for (const char* icon : {"16x16", "48x48", "256x256"}) {
+    const fs::path path = fs::path("theme") / icon / "apps" / "toadstool.png";
+    EXPECT_TRUE(ReadFile(first.Path() / path) == ReadFile(second.Path() / path)) << path;
   }
 }
 
@@ -110,6 +203,21 @@ TEST(ResourcesGenerator, FailsWithoutAWritableOutputDirectory) {
   EXPECT_EQ(RunGenerator({}), 2) << "no argument: usage";
   TTempDir dir;
   EXPECT_NE(RunGenerator({(dir.Path() / "missing").string()}), 0);
+  const fs::path file = dir.Path() / "file";
+  std::ofstream(file) << "not a folder";
+  EXPECT_EQ(RunGenerator({"--icon-theme", file.string(), "16"}), 1);
+}
+
+TEST(ResourcesGenerator, RefusesAnIconSizeOutside1To512AndWritesNothing) {
+  const std::vector<std::vector<std::string>> sizes = {
+      {}, {"0"}, {"513"}, {"-16"}, {"16px"}, {""}, {"48", "sixteen"}, {"99999999999"}};
+  for (const auto& given : sizes) {
+    TTempDir theme;
+    std::vector<std::string> args = {"--icon-theme", theme.Path().string()};
+    args.insert(args.end(), given.begin(), given.end());
+    EXPECT_EQ(RunGenerator(args), 2) << testing::PrintToString(given);
+    EXPECT_TRUE(fs::is_empty(theme.Path())) << testing::PrintToString(given);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +241,7 @@ TEST(ResourcesEmbedded, MainIconIsTheIcoFile) {
 // ---------------------------------------------------------------------------------------------
 // The files' layouts.
 
-TEST(ResourcesBitmapFile, HeadersAreThoseOfPart12) {
+TEST(ResourcesBitmapFile, HeadersAreThoseOfA280By280BottomUpBitmapOf24Bits) {
   const Bytes bmp = ReadFile(kResources / "toadstool.bmp");
   ASSERT_EQ(bmp.size(), 235254u);
   EXPECT_EQ(bmp[0], 0x42);
@@ -239,79 +347,16 @@ TEST(ResourcesIcon, ReadsWith459Of1024PixelsTransparent) {
   EXPECT_EQ(maskBits, 459);
 }
 
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < size; ++i) {
-    crc ^= data[i];
-    for (int k = 0; k < 8; ++k) crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-  }
-  return ~crc;
-}
-
 TEST(ResourcesIcon, PngIsTheSameIconAsRGBA) {
-  const Bytes png = ReadFile(kResources / "toadstool.png");
-  const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  ASSERT_GT(png.size(), signature.size());
-  ASSERT_TRUE(Bytes(png.begin(), png.begin() + 8) == signature);
-
-  // The chunks, each with its CRC; the image data is a zlib stream.
-  std::vector<std::string> types;
-  Bytes ihdr, zlib;
-  for (std::size_t at = 8; at < png.size();) {
-    ASSERT_LE(at + 12, png.size());
-    const std::uint32_t length = U32BigEndian(png, at);
-    ASSERT_LE(at + 12 + length, png.size());
-    const std::string type(png.begin() + at + 4, png.begin() + at + 8);
-    EXPECT_EQ(U32BigEndian(png, at + 8 + length), Crc32(png.data() + at + 4, 4 + length)) << type;
-    const Bytes data(png.begin() + at + 8, png.begin() + at + 8 + length);
-    if (type == "IHDR") ihdr = data;
-    if (type == "IDAT") zlib.insert(zlib.end(), data.begin(), data.end());
-    types.push_back(type);
-    at += 12 + length;
-  }
-  ASSERT_EQ(types, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
-  ASSERT_EQ(ihdr.size(), 13u);
-  EXPECT_EQ(U32BigEndian(ihdr, 0), 32u);
-  EXPECT_EQ(U32BigEndian(ihdr, 4), 32u);
-  EXPECT_EQ(ihdr[8], 8) << "bit depth";
-  EXPECT_EQ(ihdr[9], 6) << "RGBA";
-  EXPECT_EQ(ihdr[10], 0);
-  EXPECT_EQ(ihdr[11], 0);
-  EXPECT_EQ(ihdr[12], 0) << "not interlaced";
-
-  // zlib: deflate with a 32K window, then stored blocks only, then the Adler-32 of the data.
-  ASSERT_GE(zlib.size(), 2u + 4u);
-  EXPECT_EQ(zlib[0] & 0x0F, 8);
-  EXPECT_EQ((zlib[0] << 8 | zlib[1]) % 31, 0);
-  Bytes raw;
-  std::size_t at = 2;
-  for (bool last = false; !last;) {
-    ASSERT_LE(at + 5, zlib.size());
-    last = zlib[at] & 1;
-    ASSERT_EQ(zlib[at] >> 1 & 3, 0) << "a stored block";
-    const std::uint32_t length = U16(zlib, at + 1);
-    ASSERT_EQ(U16(zlib, at + 3), ~length & 0xFFFF);
-    ASSERT_LE(at + 5 + length, zlib.size());
-    raw.insert(raw.end(), zlib.begin() + at + 5, zlib.begin() + at + 5 + length);
-    at += 5 + length;
-  }
-  ASSERT_EQ(at + 4, zlib.size());
-  std::uint32_t a = 1, b = 0;
-  for (const std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(U32BigEndian(zlib, at), b << 16 | a) << "Adler-32";
-
-  // Each row: filter type 0, then 32 RGBA pixels, the same as the .ico's.
-  ASSERT_EQ(raw.size(), 32u * (1 + 32 * 4));
+  TRgbaImage png;
+  ASSERT_NO_FATAL_FAILURE(ReadPNG(ReadFile(kResources / "toadstool.png"), png));
+  ASSERT_EQ(png.width, 32u);
+  ASSERT_EQ(png.height, 32u);
   const vcl::TIcon icon = vcl::TIcon::FromICO(ReadFile(kResources / "toadstool.ico"));
   ASSERT_EQ(icon.Pixels.size(), 1024u);
   for (int y = 0; y < 32; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * (1 + 32 * 4);
-    ASSERT_EQ(raw[row], 0) << "row " << y;
     for (int x = 0; x < 32; ++x) {
-      const std::uint8_t* p = raw.data() + row + 1 + 4 * x;
+      const Rgba& p = png.pixels[static_cast<std::size_t>(y) * 32 + x];
       const std::uint32_t argb = icon.Pixels[static_cast<std::size_t>(y) * 32 + x];
       const std::uint32_t alpha = argb >> 24;
       EXPECT_EQ(p[3], alpha) << x << ", " << y;
@@ -322,6 +367,67 @@ TEST(ResourcesIcon, PngIsTheSameIconAsRGBA) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The icon theme's other sizes.
+
+// The icon's pixel, along one axis, that pixel `at` of `size` shows: the one whose centre is
+// nearest that pixel's centre; of two as near, the one nearer the middle of the icon; and of
+// two as near that too (the middle pixel of an odd size), the right or lower one.
+int NearestOf32(int at, int size) {
+  // Distances between centres, in units of 1 / (2 * size) icon pixels.
+  auto distance = [&](int pixel) { return std::abs((2 * at + 1) * 32 - (2 * pixel + 1) * size); };
+  int best = 0;
+  for (int pixel = 1; pixel < 32; ++pixel) {
+    const int nearer = distance(pixel) - distance(best);
+    if (nearer < 0 ||
+        (nearer == 0 && std::abs(2 * pixel + 1 - 32) <= std::abs(2 * best + 1 - 32))) {
+      best = pixel;
+    }
+  }
+  return best;
+}
+
+fs::path ThemeIcon(const fs::path& theme, int size) {
+  const std::string name = std::to_string(size);
+  return theme / (name + "x" + name) / "apps" / "toadstool.png";
+}
+
+// The sizes the package installs, and a few that show the rounding: 32 itself, odd sizes and
+// sizes that are no multiple of 8.
+constexpr int kThemeSizes[] = {16, 24, 48, 64, 128, 256, 1, 7, 31, 32, 33, 40, 512};
+
+TEST(ResourcesThemeIcons, EverySizeIsTheIconScaledByNearestNeighbour) {
+  TRgbaImage icon;
+  ASSERT_NO_FATAL_FAILURE(ReadPNG(ReadFile(kResources / "toadstool.png"), icon));
+  ASSERT_EQ(icon.pixels.size(), 1024u);
+  TTempDir theme;
+  std::vector<std::string> args = {"--icon-theme", theme.Path().string()};
+  for (const int size : kThemeSizes) args.push_back(std::to_string(size));
+  ASSERT_EQ(RunGenerator(args), 0);
+
+  for (const int size : kThemeSizes) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    TRgbaImage scaled;
+    ASSERT_NO_FATAL_FAILURE(ReadPNG(ReadFile(ThemeIcon(theme.Path(), size)), scaled));
+    ASSERT_EQ(scaled.width, static_cast<std::uint32_t>(size));
+    ASSERT_EQ(scaled.height, static_cast<std::uint32_t>(size));
+    // Every pixel, transparent ones too, is exactly the icon's pixel it lies on.
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        const Rgba& want = icon.pixels[NearestOf32(y, size) * 32 + NearestOf32(x, size)];
+        if (scaled.pixels[static_cast<std::size_t>(y) * size + x] != want && wrong++ == 0) {
+          first = std::to_string(x) + ", " + std::to_string(y);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "pixels that are not the icon's nearest one, first at " << first;
+  }
+  EXPECT_TRUE(ReadFile(ThemeIcon(theme.Path(), 32)) == ReadFile(kResources / "toadstool.png"))
+      << "at 32 pixels the theme's icon is not the committed one";
 }
 
 }  // namespace
