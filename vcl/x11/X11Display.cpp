@@ -7,10 +7,12 @@
 // error is reported in one line.
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "X11Backend.h"
 
@@ -24,6 +26,14 @@ struct TTrapState {
   unsigned long FirstSerial = 0;
   int Error = Success;
 } gTrap;
+
+// Windows that another client destroyed. A handful at most: the program has one window.
+std::vector<Window> gDestroyed;
+
+bool AboutDestroyedWindow(const XErrorEvent& error) {
+  if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
+  return std::find(gDestroyed.begin(), gDestroyed.end(), error.resourceid) != gDestroyed.end();
+}
 
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
 // and _exit skips destructors that would only talk to the dead connection again.
@@ -39,6 +49,8 @@ int OnError(Display* display, XErrorEvent* error) {
     if (gTrap.Error == Success) gTrap.Error = error->error_code;
     return 0;
   }
+  // Requests that were on their way when the window went: nothing is wrong with them.
+  if (AboutDestroyedWindow(*error)) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
@@ -79,6 +91,10 @@ int TErrorTrap::Check() {
   XSync(FDisplay, False);
   gTrap.Active = false;
   return gTrap.Error;
+}
+
+void ForgetDestroyedWindow(Window id) {
+  gDestroyed.push_back(id);
 }
 
 std::string ErrorText(Display* display, int error) {

@@ -74,7 +74,8 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
 }
 
 void X11WindowSystem::DestroyWindow(HWND window) {
-  XDestroyWindow(FDisplay, window);
+  // One that another client destroyed is no longer in the list.
+  if (Find(window)) XDestroyWindow(FDisplay, window);
   std::erase_if(FWindows, [window](const TWindow& w) { return w.Id == window; });
 }
 
@@ -181,10 +182,6 @@ unsigned long X11WindowSystem::Move(HWND window, TPoint topLeft) {
   const unsigned long serial = NextRequest(FDisplay);
   XMoveWindow(FDisplay, window, topLeft.X, topLeft.Y);
   return serial;
-}
-
-void X11WindowSystem::ReleasePointer() {
-  XUngrabPointer(FDisplay, CurrentTime);
 }
 
 }  // namespace vcl::x11
