@@ -247,26 +247,27 @@ TEST_F(FloodTest, MotionsAsFastAsTheyGoEndExactlyUnderThePointer) {
 TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
   const Point p = PressAt(kStem);
   const auto zigzag = [&](int i) { return p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100}; };
-  constexpr int kBefore = 10000;
-  for (int i = 0; i < kBefore; ++i) {
-    x_.MovePointer(zigzag(i), false);
-    if (i % 256 == 0) XFlush(x_.Dpy());
-  }
-  XSync(x_.Dpy(), False);
+  // Never waiting for the server: the motions come as fast as it can make them.
+  int sent = 0;
+  const auto send = [&](int count) {
+    for (int i = 0; i < count; ++i) x_.MovePointer(zigzag(sent++), false);
+    XFlush(x_.Dpy());
+  };
+  while (sent < 10000) send(256);
   program_.Signal(SIGTERM);
   const auto signalled = Clock::now();
-  // The motions go on coming until the program has gone, for a generous while at most.
-  int after = 0;
+  // The flood goes on until the program has gone, for a generous while at most.
   bool ended_during_the_flood = false;
   while (Clock::now() - signalled < 30s) {
     if (!program_.Running()) {
       ended_during_the_flood = true;
       break;
     }
-    for (int i = 0; i < 64; ++i) x_.MovePointer(zigzag(kBefore + after++), false);
-    XSync(x_.Dpy(), False);
+    send(64);
   }
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+  const int after = sent - 10000;
+  XSync(x_.Dpy(), False);
   const auto status = WaitForExit(kPatience);
   ASSERT_TRUE(status) << "still running after SIGTERM";
   EXPECT_EQ(status->Describe(), "exit code 0");
