@@ -57,9 +57,11 @@ class TErrorTrap {
   Display* FDisplay;
 };
 
-// A window that another client destroyed: errors about it are expected (requests already on
-// their way to it) and not reported.
-void ForgetDestroyedWindow(Window id);
+// The windows that the backend made and has not destroyed itself. Another client may destroy
+// one at any time: the requests already on their way to it then fail, and their errors (read
+// before the DestroyNotify that follows them is handled) are expected and not reported.
+void AddOwnWindow(Window id);
+void RemoveOwnWindow(Window id);
 
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);

@@ -27,12 +27,14 @@ struct TTrapState {
   int Error = Success;
 } gTrap;
 
-// Windows that another client destroyed. A handful at most: the program has one window.
-std::vector<Window> gDestroyed;
+// A handful at most: the program has one window.
+std::vector<Window> gOwnWindows;
 
-bool AboutDestroyedWindow(const XErrorEvent& error) {
+// Our own windows are valid until we destroy them, so a window error about one means that
+// another client has destroyed it.
+bool AboutWindowDestroyedElsewhere(const XErrorEvent& error) {
   if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
-  return std::find(gDestroyed.begin(), gDestroyed.end(), error.resourceid) != gDestroyed.end();
+  return std::find(gOwnWindows.begin(), gOwnWindows.end(), error.resourceid) != gOwnWindows.end();
 }
 
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
@@ -50,7 +52,7 @@ int OnError(Display* display, XErrorEvent* error) {
     return 0;
   }
   // Requests that were on their way when the window went: nothing is wrong with them.
-  if (AboutDestroyedWindow(*error)) return 0;
+  if (AboutWindowDestroyedElsewhere(*error)) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
@@ -93,8 +95,12 @@ int TErrorTrap::Check() {
   return gTrap.Error;
 }
 
-void ForgetDestroyedWindow(Window id) {
-  gDestroyed.push_back(id);
+void AddOwnWindow(Window id) {
+  gOwnWindows.push_back(id);
+}
+
+void RemoveOwnWindow(Window id) {
+  std::erase(gOwnWindows, id);
 }
 
 std::string ErrorText(Display* display, int error) {

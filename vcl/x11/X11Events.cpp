@@ -157,9 +157,9 @@ bool X11WindowSystem::TranslateUnmap(XEvent&, TWindow& window, TWindowEvent& eve
 
 bool X11WindowSystem::TranslateDestroy(XEvent&, TWindow& window, TWindowEvent& event) {
   // Our own windows are out of the list before they are destroyed, so another client did it.
+  // It stays among our own for the error handler: more requests to it may be on their way.
   const Window id = window.Id;
   if (FCaptureWindow == id) FCaptureWindow = 0;
-  ForgetDestroyedWindow(id);
   std::erase_if(FWindows, [id](const TWindow& w) { return w.Id == id; });
   event.Kind = TWindowEventKind::Destroyed;
   return true;

@@ -44,6 +44,7 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
                     CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   FWindows.push_back(
       {.Id = id, .Bounds = b, .Sizing = params.Sizing, .Reparented = false, .Exposed = {}});
+  AddOwnWindow(id);
 
   // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
   std::string caption = params.Caption;
@@ -75,7 +76,10 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
 
 void X11WindowSystem::DestroyWindow(HWND window) {
   // One that another client destroyed is no longer in the list.
-  if (Find(window)) XDestroyWindow(FDisplay, window);
+  if (Find(window)) {
+    XDestroyWindow(FDisplay, window);
+    RemoveOwnWindow(window);
+  }
   std::erase_if(FWindows, [window](const TWindow& w) { return w.Id == window; });
 }
 
