@@ -366,6 +366,43 @@ TEST_P(CaptureTable, PressGoesWhereTheCaptureSays) {
 INSTANTIATE_TEST_SUITE_P(Capture, CaptureTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Losing the capture is no release: hidden and shown again by another client while the left
+// button is held, the window has lost its grab, so the pointer is free for everybody, but the
+// drag goes on with the next move that reaches it, until a release over the figure.
+class CaptureLost : public ProgramTest {};
+
+TEST_F(CaptureLost, IsNoRelease) {
+  const Point start = Position();
+  x_.MovePointer(start + kFigure);
+  x_.Button(1, true);
+  const Point dragged = start + Point{10, 0};
+  x_.MovePointer(dragged + kFigure);
+  ASSERT_EQ(WaitForPosition(dragged), dragged);
+
+  XUnmapWindow(x_.Dpy(), window_);
+  x_.Sync();
+  ASSERT_TRUE(WaitUntil([&] { return !x_.Viewable(window_); }));
+  // A window manager that is still letting go of the window may drop the first map request.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        XMapWindow(x_.Dpy(), window_);
+        x_.Sync();
+        return WaitUntil([&] { return x_.Viewable(window_); }, 1s);
+      },
+      kPatience, 0ms));
+  ASSERT_TRUE(x_.Ping(window_));
+  const Point back = Position();
+  EXPECT_TRUE(WaitUntil([&] { return x_.TryGrabPointer() == GrabSuccess; }, 2s, 10ms))
+      << "the program still holds the pointer";
+
+  const Point moved = back + Point{5, 3};
+  x_.MovePointer(moved + kFigure);
+  EXPECT_EQ(WaitForPosition(moved), moved) << "the drag ended with the capture";
+  Release(1);
+  x_.MovePointer(moved + kFigure + Point{6, 6});
+  ExpectStaysAt(moved);
+}
+
 // A display with two screens: a drag's motions that the capture brings from the other one carry
 // coordinates of that screen, which must not move the window.
 TEST(CaptureOnTwoScreens, MotionsOnTheOtherScreenMoveNothing) {
