@@ -1,12 +1,14 @@
 // The application object and its message loop.
 #include "Application.h"
 
+#include <fcntl.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdlib>
 
 #include "FormReader.h"
 #include "Forms.h"
@@ -15,6 +17,19 @@
 namespace vcl {
 
 namespace {
+
+// Runs before any static object is made, and so before anything opens a descriptor. A program
+// started with stdin, stdout or stderr closed would otherwise hand those numbers to the first
+// files it opens: the display connection on 2 takes every error report into the X protocol
+// stream. Each closed one is opened on /dev/null.
+[[gnu::constructor(101)]] void OpenStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free number is fd itself; anything else means it is not free after all.
+    if (opened > STDERR_FILENO) close(opened);
+  }
+}
 
 TApplication& TheApplication() {
   static TApplication application;
@@ -95,19 +110,35 @@ void TApplication::Run() {
   if (!FMainForm) return;
   FMainForm->Show();
   while (!FTerminated) {
+    // Checked at every turn, not only when the queue is empty: a flood of pointer motions
+    // must not hold up the end that a signal asks for.
+    if (SignalArrived()) {
+      Terminate();
+      break;
+    }
     TWindowEvent event;
     if (Windows().NextEvent(event)) {
       Dispatch(event);
       continue;
     }
     Windows().WaitForEvents(FSignalFd);
-    signalfd_siginfo info;
-    if (FSignalFd >= 0 && read(FSignalFd, &info, sizeof info) == sizeof info) Terminate();
   }
   // The program ends here: the forms go with their windows and regions now, while everything
   // they give back to is still alive, rather than somewhere in the order of static destruction.
   FMainForm = nullptr;
   DestroyComponents();
+  if (FExitCode != 0) std::exit(FExitCode);
+}
+
+bool TApplication::SignalArrived() {
+  signalfd_siginfo info;
+  return FSignalFd >= 0 && read(FSignalFd, &info, sizeof info) == sizeof info;
+}
+
+void TApplication::TerminateOnError(std::string_view reason) {
+  ReportError(reason);
+  FExitCode = 1;
+  Terminate();
 }
 
 void TApplication::ProcessMessages() {

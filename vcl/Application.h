@@ -8,6 +8,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Classes.h"
 #include "Graphics.h"
@@ -36,6 +37,9 @@ class TApplication : public TComponent {
   void Run();
   // The loop returns once the event in hand has been dealt with.
   void Terminate() { FTerminated = true; }
+  // Ends the loop like Terminate, after a one-line report of why; the program then exits with
+  // code 1 instead of returning from Run.
+  void TerminateOnError(std::string_view reason);
   bool Terminated() const { return FTerminated; }
 
   TForm* MainForm() const { return FMainForm; }
@@ -53,11 +57,14 @@ class TApplication : public TComponent {
  private:
   void FinishCreateForm(TForm& form);
   void Dispatch(const TWindowEvent& event);
+  // Whether a signal that ends the program has come, without waiting.
+  bool SignalArrived();
 
   std::string FTitle;
   TIcon FIcon;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
+  int FExitCode = 0;
   int FSignalFd = -1;
   std::unique_ptr<WindowSystem> FWindows;
 };

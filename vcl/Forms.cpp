@@ -177,22 +177,29 @@ void TForm::HandleEvent(const TWindowEvent& event) {
       Paint(event.Rects);
       break;
     case TWindowEventKind::MouseDown:
-      MouseButton(event, TButtonChange::Pressed);
-      break;
     case TWindowEventKind::MouseUp:
-      MouseButton(event, TButtonChange::Released);
-      break;
     case TWindowEventKind::MouseMove:
-      if (OnMouseMove) {
-        const TPoint at = ClientOf(event.Root);
-        OnMouseMove(this, event.Shift, at.X, at.Y);
-      }
+    case TWindowEventKind::ExtraButtonDown:
+    case TWindowEventKind::ExtraButtonUp:
+      Pointer(event);
+      break;
+    case TWindowEventKind::CaptureLost:
+      FCapture.Lost();
       break;
     case TWindowEventKind::Configure:
       if (const auto position = FPosition.Report(event.Root, event.Serial)) {
         FLeft = position->X;
         FTop = position->Y;
       }
+      break;
+    case TWindowEventKind::Unmanaged:
+      if (const auto position = FPosition.Reset(event.Root, event.Serial)) {
+        FLeft = position->X;
+        FTop = position->Y;
+      }
+      break;
+    case TWindowEventKind::Destroyed:
+      WindowDestroyed();
       break;
     case TWindowEventKind::CloseRequest:
       Close();
@@ -210,22 +217,55 @@ void TForm::Paint(const std::vector<TRect>& rects) {
   OnPaint(this);
 }
 
-void TForm::MouseButton(const TWindowEvent& event, TButtonChange change) {
-  const bool press = change == TButtonChange::Pressed;
-  const TMouseButton button = event.Button;
-  const TShiftState flag = ButtonFlag(button);
-  TShiftState shift = press ? event.Shift | flag : event.Shift & ~flag;
+void TForm::Pointer(const TWindowEvent& event) {
   // Coordinates come from the pointer's place on the screen and the position as we last set
   // it: events still queued from before a move carry window-relative positions that the move
   // has made stale, and using those would make a dragged window shake and drift.
   const TPoint at = ClientOf(event.Root);
-  const TPointerCapture::TAction action =
-      press ? FCapture.Press(button, event.Root, event.Time)
-            : FCapture.Release(button, shift & (ssLeft | ssRight | ssMiddle));
-  if (action.ReleasePointer) Windows().ReleasePointer();
-  if (action.DoubleClick) shift |= ssDouble;
+  const TPointerCapture::TRoute route =
+      FCapture.Route(event, OverShape(at) ? TPointerPlace::OverShape : TPointerPlace::Elsewhere);
+  if (route.Change == TCaptureChange::Take) Windows().CapturePointer(FHandle, event.Time);
+  if (route.Change == TCaptureChange::Release) Windows().ReleaseCapture(event.Time);
+  if (!route.ToForm) return;
+  switch (event.Kind) {
+    case TWindowEventKind::MouseDown:
+      MouseButton(event, at, TButtonChange::Pressed);
+      break;
+    case TWindowEventKind::MouseUp:
+      MouseButton(event, at, TButtonChange::Released);
+      break;
+    case TWindowEventKind::MouseMove:
+      if (OnMouseMove) OnMouseMove(this, event.Shift, at.X, at.Y);
+      break;
+    default:
+      break;  // the wheel and further buttons call no handler
+  }
+}
+
+bool TForm::OverShape(TPoint at) const {
+  if (at.X < 0 || at.Y < 0 || at.X >= FWidth || at.Y >= FHeight) return false;
+  const TRegion* shape = FShaped ? RegionOf(FRegion) : nullptr;
+  return !shape || shape->Contains(at.X, at.Y);
+}
+
+void TForm::MouseButton(const TWindowEvent& event, TPoint at, TButtonChange change) {
+  const bool press = change == TButtonChange::Pressed;
+  const TMouseButton button = event.Button;
+  const TShiftState flag = ButtonFlag(button);
+  TShiftState shift = press ? event.Shift | flag : event.Shift & ~flag;
+  if (press && FCapture.DoubleClick(button, event.Root, event.Time)) shift |= ssDouble;
   const TMouseEvent& handler = press ? OnMouseDown : OnMouseUp;
   if (handler) handler(this, button, shift, at.X, at.Y);
+}
+
+void TForm::WindowDestroyed() {
+  FHandle = 0;
+  FShown = false;
+  FShaped = false;
+  // Nobody asked the program to end, so it does not end as if they had.
+  if (FApplication.MainForm() == this) {
+    FApplication.TerminateOnError("the main window was destroyed by another program");
+  }
 }
 
 bool TForm::AdoptRegion(HRGN region, bool redraw) {
@@ -239,6 +279,8 @@ bool TForm::AdoptRegion(HRGN region, bool redraw) {
   } else {
     shaped = Windows().SetShape(Handle(), nullptr);
   }
+  // A refused shape leaves the window whole, and pointer input comes over all of it.
+  FShaped = shaped && shape;
   if (redraw && FShown) Windows().Invalidate(FHandle);
   return shaped;
 }

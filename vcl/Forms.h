@@ -133,8 +133,12 @@ class TForm : public TControl {
   WindowSystem& Windows() const;
   void SendPosition();
   void Paint(const std::vector<TRect>& rects);
+  void Pointer(const TWindowEvent& event);
+  // Whether a client point is over the window's shape where the form has put it.
+  bool OverShape(TPoint at) const;
   enum class TButtonChange { Pressed, Released };
-  void MouseButton(const TWindowEvent& event, TButtonChange change);
+  void MouseButton(const TWindowEvent& event, TPoint at, TButtonChange change);
+  void WindowDestroyed();
   TWindowFrame Frame() const;
   TWindowSizing Sizing() const;
   TPoint ClientOf(TPoint root) const { return {root.X - FLeft, root.Y - FTop}; }
@@ -150,6 +154,7 @@ class TForm : public TControl {
 
   HWND FHandle = 0;
   HRGN FRegion = nullptr;
+  bool FShaped = false;  // the window system took FRegion as the window's outline
   bool FShown = false;
   std::unique_ptr<TCanvas> FCanvas;
   const std::vector<TRect>* FPaintRects = nullptr;  // set while OnPaint runs

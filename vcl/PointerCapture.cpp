@@ -4,33 +4,42 @@
 
 namespace vcl {
 
-TPointerCapture::TAction TPointerCapture::Press(TMouseButton button, TPoint root,
-                                                unsigned long time) {
-  TAction action;
-  action.DoubleClick = FHavePress && button == FLastButton && time - FLastTime <= kDoubleClickMs &&
-                       std::abs(root.X - FLastRoot.X) <= kDoubleClickSlop &&
-                       std::abs(root.Y - FLastRoot.Y) <= kDoubleClickSlop;
+TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPointerPlace place) {
+  using K = TWindowEventKind;
+  const bool press = event.Kind == K::MouseDown || event.Kind == K::ExtraButtonDown;
+  const bool left = (event.Kind == K::MouseDown || event.Kind == K::MouseUp) &&
+                    event.Button == TMouseButton::mbLeft;
+  // The capture lasts only while the left button is down. Once it has been lost, the left
+  // release may have gone elsewhere; the next event without the button held shows it.
+  if (!left && !(event.Shift & ssLeft)) FCaptured = false;
+
+  TRoute route;
+  route.ToForm = FCaptured || place == TPointerPlace::OverShape;
+  if (!route.ToForm) {
+    route.Change = TCaptureChange::Release;
+  } else if (left && press) {
+    FCaptured = true;
+    route.Change = TCaptureChange::Take;
+  } else if (left && FCaptured) {
+    FCaptured = false;
+    route.Change = TCaptureChange::Release;
+  } else if (press && !FCaptured) {
+    // The press made the window system hold the pointer, but only a left press captures it.
+    route.Change = TCaptureChange::Release;
+  }
+  return route;
+}
+
+bool TPointerCapture::DoubleClick(TMouseButton button, TPoint root, unsigned long time) {
+  const bool second = FHavePress && button == FLastButton && time - FLastTime <= kDoubleClickMs &&
+                      std::abs(root.X - FLastRoot.X) <= kDoubleClickSlop &&
+                      std::abs(root.Y - FLastRoot.Y) <= kDoubleClickSlop;
   // The second press of a double click starts no third: the next press is a single one again.
-  FHavePress = !action.DoubleClick;
+  FHavePress = !second;
   FLastButton = button;
   FLastRoot = root;
   FLastTime = time;
-
-  if (button == TMouseButton::mbLeft) {
-    FCaptured = true;
-  } else if (!FCaptured) {
-    // The press made X hold the pointer for us, but only a left press captures it.
-    action.ReleasePointer = true;
-  }
-  return action;
-}
-
-TPointerCapture::TAction TPointerCapture::Release(TMouseButton button, TShiftState buttonsHeld) {
-  TAction action;
-  if (button == TMouseButton::mbLeft) FCaptured = false;
-  // X keeps holding the pointer until every button is up; the capture ends with the left one.
-  action.ReleasePointer = !FCaptured && (buttonsHeld & (ssLeft | ssRight | ssMiddle)) != 0;
-  return action;
+  return second;
 }
 
 }  // namespace vcl

@@ -1,14 +1,24 @@
-// Which presses hold the pointer for a form, and which press completes a double click.
+// Which pointer events reach a form, when it holds the pointer capture, and which press
+// completes a double click.
 //
-// A form captures the pointer from a left press to the left release; right and middle
-// presses take no capture. X11 holds the pointer for a window from any press until every
-// button is up, so the form hands it back whenever that hold outlives the capture.
+// A form captures the pointer from a left press to the left release. With the capture held,
+// every pointer event reaches it; without, only those over the window's shape at the position
+// the form has set. Anything else came only because the window system held the pointer for the
+// window beyond the capture (X does so from any press until every button is up), so it is
+// dropped and that hold handed back at once. Right, middle and further buttons take no capture.
+// Losing the capture is no release: the form's handlers hear only what reaches them.
 #pragma once
 
 #include "Classes.h"
 #include "Types.h"
+#include "WindowSystem.h"
 
 namespace vcl {
+
+// Where a pointer event happened, as the form sees its window.
+enum class TPointerPlace { OverShape, Elsewhere };
+// What the window system must do with its hold of the pointer after an event.
+enum class TCaptureChange { None, Take, Release };
 
 class TPointerCapture {
  public:
@@ -16,14 +26,20 @@ class TPointerCapture {
   static constexpr unsigned long kDoubleClickMs = 500;
   static constexpr int kDoubleClickSlop = 2;
 
-  struct TAction {
-    bool DoubleClick = false;     // this press is the second of a double click
-    bool ReleasePointer = false;  // the window system's hold must end now
+  struct TRoute {
+    bool ToForm = false;
+    TCaptureChange Change = TCaptureChange::None;
   };
 
-  TAction Press(TMouseButton button, TPoint root, unsigned long time);
-  // buttonsHeld: the buttons still down after the release, as ssLeft, ssRight and ssMiddle.
-  TAction Release(TMouseButton button, TShiftState buttonsHeld);
+  // A press, release or motion (MouseDown, MouseUp, MouseMove, ExtraButtonDown or
+  // ExtraButtonUp, with the buttons held before it in Shift).
+  TRoute Route(const TWindowEvent& event, TPointerPlace place);
+  // The window system ended the capture by itself.
+  void Lost() { FCaptured = false; }
+  bool Captured() const { return FCaptured; }
+
+  // Called for each press that reaches the form: whether it is the second of a double click.
+  bool DoubleClick(TMouseButton button, TPoint root, unsigned long time);
 
  private:
   bool FCaptured = false;

@@ -29,4 +29,12 @@ std::optional<TPoint> TPositionTracker::Report(TPoint position, unsigned long se
   return std::nullopt;
 }
 
+std::optional<TPoint> TPositionTracker::Reset(TPoint position, unsigned long serial) {
+  std::size_t done = 0;
+  while (done < FCount && InFlight(done).Serial <= serial) ++done;
+  DropOldest(done);
+  if (FCount == 0) return position;
+  return std::nullopt;
+}
+
 }  // namespace vcl

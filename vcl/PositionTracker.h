@@ -4,6 +4,8 @@
 // it) reports positions later. A report that echoes a move still in flight, or that was made
 // before the oldest move in flight was processed, says nothing new: taking it would pull a
 // dragged window back. Any other report is the window manager's own word and is followed.
+// When a window manager lets go of the window or dies, the moves it was holding are lost: the
+// position then reported is the truth, and only moves sent after it are still to come.
 #pragma once
 
 #include <array>
@@ -19,6 +21,9 @@ class TPositionTracker {
   void Sent(TPoint position, unsigned long serial);
   // The position to take from a report, if any.
   std::optional<TPoint> Report(TPoint position, unsigned long serial);
+  // The window stands at `position`, and every move sent before `serial` is lost or done. The
+  // position to take, unless later moves are still in flight.
+  std::optional<TPoint> Reset(TPoint position, unsigned long serial);
 
  private:
   struct TMove {

@@ -33,18 +33,24 @@ struct TWindowParams {
 };
 
 enum class TWindowEventKind {
-  Paint,         // Rects: the area to repaint, collected until the window system has no more
-  MouseDown,     // Button, Shift, Root, Time
-  MouseUp,       // Button, Shift, Root, Time
-  MouseMove,     // Shift, Root; queued motions have been merged into the last one
-  Configure,     // Root: the window's position on the screen; Serial
-  CloseRequest,  // the window manager asks the window to close
+  Paint,            // Rects: the area to repaint, collected until the window system has no more
+  MouseDown,        // Button, Shift, Root, Time
+  MouseUp,          // Button, Shift, Root, Time
+  MouseMove,        // Shift, Root, Time; queued motions have been merged into the last one
+  ExtraButtonDown,  // a button past the third, the wheel among them: Shift, Root, Time
+  ExtraButtonUp,    // its release: Shift, Root, Time
+  CaptureLost,      // the window system ended the capture without a release (window hidden)
+  Configure,        // Root: the window's position on the screen; Serial
+  Unmanaged,        // the window manager let go of the window or died: Root is where the
+                    // window stands, and the moves sent before Serial are lost or done
+  Destroyed,        // another client destroyed the window; it is gone
+  CloseRequest,     // the window manager asks the window to close
 };
 
 struct TWindowEvent {
   TWindowEventKind Kind = TWindowEventKind::Paint;
   HWND Window = 0;
-  TMouseButton Button = TMouseButton::mbLeft;  // the wheel and further buttons are not reported
+  TMouseButton Button = TMouseButton::mbLeft;  // MouseDown, MouseUp
   TShiftState Shift = 0;                       // modifier keys and buttons held before the event
   TPoint Root;               // the pointer on the screen, or the window's position for Configure
   unsigned long Time = 0;    // milliseconds, for telling double clicks
@@ -70,8 +76,12 @@ class WindowSystem {
   virtual void Invalidate(HWND window) = 0;
   // Sends the move without waiting; returns the serial number of the request.
   virtual unsigned long Move(HWND window, TPoint topLeft) = 0;
-  // Ends the window system's own hold of the pointer, taken at a button press.
-  virtual void ReleasePointer() = 0;
+  // The pointer capture: from now on every pointer event comes to this window, wherever the
+  // pointer is, until ReleaseCapture. `time` is the press that asks for it.
+  virtual void CapturePointer(HWND window, unsigned long time) = 0;
+  // Ends the capture, and any hold of the pointer that the window system took for a window at
+  // an event up to `time` (a button press takes one); a hold taken later stays.
+  virtual void ReleaseCapture(unsigned long time) = 0;
 
   // Copies a part of the bitmap to the window, limited to the clip rectangles. The first copy
   // of a bitmap's content converts it to the screen's format; the window system keeps that

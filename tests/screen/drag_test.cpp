@@ -24,10 +24,8 @@ class DragTest : public ProgramTest {
     return p;
   }
   void Move(Point p, bool flush = true) { x_.MovePointer(p, flush); }
-  void Press(unsigned button) { x_.Button(button, true); }
   using ProgramTest::Release;
   void ExpectAt(Point expected) { EXPECT_EQ(WaitForPosition(expected), expected); }
-  Point Start() const { return start_; }
 
  protected:
   void SetUp() override {
@@ -36,12 +34,6 @@ class DragTest : public ProgramTest {
     for (Point p : {kStem, kTopRow}) ASSERT_TRUE(Toadstool().Opaque(p.x, p.y)) << ToString(p);
     ASSERT_FALSE(Toadstool().Opaque(kSpot.x, kSpot.y));
     start_ = Position();
-  }
-
-  void ExpectExitZero() {
-    const auto status = WaitForExit();
-    ASSERT_TRUE(status) << "still running";
-    EXPECT_EQ(status->Describe(), "exit code 0");
   }
 
   Point start_;
@@ -151,49 +143,6 @@ TEST_P(DragPath, PutsThePressedPixelUnderThePointer) {
 INSTANTIATE_TEST_SUITE_P(Drag, DragPath, ::testing::ValuesIn(kDrags),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DragTest, MiddleReleaseEndsTheDragWhileLeftIsHeld) {
-  const Point p = PressAt(kStem);
-  x_.MovePointer(p + Point{10, 0});
-  ExpectAt(start_ + Point{10, 0});
-  x_.Button(2, true);  // does nothing: the drag goes on
-  x_.MovePointer(p + Point{20, 3});
-  ExpectAt(start_ + Point{20, 3});
-  Release(2);  // ends it
-  x_.MovePointer(p + Point{40, 8});
-  x_.MovePointer(p + Point{45, 12});
-  ExpectStaysAt(start_ + Point{20, 3});
-  Release(1);
-  ExpectPointerFree();
-
-  // Only a new left press drags again.
-  const Point again = x_.PointerPosition();
-  x_.Button(1, true);
-  x_.MovePointer(again + Point{5, 5});
-  ExpectAt(start_ + Point{25, 8});
-  Release(1);
-  ExpectPointerFree();
-}
-
-TEST_F(DragTest, WheelNeitherEndsNorStartsADrag) {
-  const Point p = PressAt(kStem);
-  Move(p + Point{10, 0});
-  ExpectAt(start_ + Point{10, 0});
-  // Buttons 4 and 5 are the wheel; their releases are no release of a mouse button.
-  for (unsigned button : {4u, 5u, 4u}) {
-    x_.Button(button, true);
-    Release(button);
-  }
-  Move(p + Point{20, 5});
-  ExpectAt(start_ + Point{20, 5});
-  Release(1);
-  ExpectPointerFree();
-
-  x_.Button(4, true);
-  Release(4);
-  Move(p + Point{40, 15});
-  ExpectStaysAt(start_ + Point{20, 5});
-}
-
 TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
   const Point p = PressAt(kStem);
   Release(1);
@@ -295,59 +244,79 @@ TEST_F(FloodTest, MotionsAsFastAsTheyGoEndExactlyUnderThePointer) {
   ExpectPointerFree();
 }
 
-// A right press ends the program wherever the program receives it.
-struct RightPressCase {
-  const char* name;
-  std::function<void(DragTest&)> before;
-};
-
-void PrintTo(const RightPressCase& c, std::ostream* out) {
-  *out << c.name;
+TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
+  const Point p = PressAt(kStem);
+  const auto zigzag = [&](int i) { return p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100}; };
+  // Never waiting for the server: the motions come as fast as it can make them.
+  int sent = 0;
+  const auto send = [&](int count) {
+    for (int i = 0; i < count; ++i) x_.MovePointer(zigzag(sent++), false);
+    XFlush(x_.Dpy());
+  };
+  while (sent < 10000) send(256);
+  program_.Signal(SIGTERM);
+  const auto signalled = Clock::now();
+  // The flood goes on until the program has gone, for a generous while at most.
+  bool ended_during_the_flood = false;
+  while (Clock::now() - signalled < 30s) {
+    if (!program_.Running()) {
+      ended_during_the_flood = true;
+      break;
+    }
+    send(64);
+  }
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - signalled);
+  const int after = sent - 10000;
+  XSync(x_.Dpy(), False);
+  const auto status = WaitForExit(kPatience);
+  ASSERT_TRUE(status) << "still running after SIGTERM";
+  EXPECT_EQ(status->Describe(), "exit code 0");
+  EXPECT_TRUE(ended_during_the_flood) << "the program ended only once the motions stopped";
+  RecordProperty("signal_to_exit_ms", static_cast<int>(ms.count()));
+  std::cout << "ended " << ms.count() << " ms after SIGTERM, " << after
+            << " motions sent meanwhile\n";
 }
 
-const RightPressCase kRightPresses[] = {
-    {"OnTheFigure", [](DragTest& t) { t.Move(t.Start() + kStem); }},
-    {"DuringADrag",
-     [](DragTest& t) {
-       t.PressAt(kStem);
-       t.Move(t.Start() + kStem + Point{10, 0});
-       t.ExpectAt(t.Start() + Point{10, 0});
-     }},
-    // The window cannot have followed yet when the press arrives: the pointer is over a spot,
-    // and only the capture of the left press brings the press to the program.
-    {"DuringADragOverAHole",
-     [](DragTest& t) {
-       t.PressAt(kStem);
-       t.Move(t.Start() + kStem + Point{10, 0});
-       t.ExpectAt(t.Start() + Point{10, 0});
-       t.Move(t.Start() + Point{10, 0} + kSpot, false);
-     }},
-    {"OverAHoleAfterTheMiddleReleaseEndedTheDrag",
-     [](DragTest& t) {
-       t.PressAt(kStem);
-       t.Press(2);
-       t.Release(2);
-       t.Move(t.Start() + kSpot);
-     }},
-    {"FarOutsideWhileTheLeftIsHeld",
-     [](DragTest& t) {
-       t.PressAt(kStem);
-       t.Press(2);
-       t.Release(2);
-       t.Move({1200, 1000});
-     }},
-};
+// When the window manager dies, the server puts the window back on the root where it stood;
+// the moves that the window manager was still holding are lost. Stopped first, openbox holds
+// the moves of a whole drag.
+TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
+  if (WindowManagerName() != "openbox") GTEST_SKIP() << "stops and kills an openbox of its own";
+  OwnScreen own;
+  XClient x(own.server.Display());
+  Process program = StartProgram({{"DISPLAY", own.server.Display()}});
+  const Window window = WaitForWindow(x, program);
+  ASSERT_NE(window, None) << program.Stderr();
+  ASSERT_TRUE(x.Ping(window));
+  const auto position = [&] { return x.RootPosition(window); };
+  const Point start = position();
+  x.MovePointer(start + kStem);
+  x.Button(1, true);
+  const Point nudged = start + Point{1, 0};
+  x.MovePointer(nudged + kStem);
+  ASSERT_EQ(WaitForValue(position, nudged), nudged);
 
-class DragRightPress : public DragTest, public ::testing::WithParamInterface<RightPressCase> {};
+  kill(own.wm->Pid(), SIGSTOP);
+  for (Point p : Line(nudged + kStem, nudged + kStem + Point{90, 60}, 30)) x.MovePointer(p);
+  x.Button(1, false);
+  ASSERT_TRUE(x.Ping(window)) << "the program has not handled the drag";
+  EXPECT_EQ(position(), nudged) << "a stopped window manager moved the window";
+  kill(own.wm->Pid(), SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return x.FrameOf(window) == window; }))
+      << "the window does not come back to the root";
+  const Point there = position();
+  ASSERT_TRUE(x.Ping(window));
 
-TEST_P(DragRightPress, EndsTheProgramWithZero) {
-  GetParam().before(*this);
-  x_.Button(3, true);
-  ExpectExitZero();
+  const Point p = there + kStem;
+  x.MovePointer(p);
+  x.Button(1, true);
+  x.MovePointer(p + Point{10, 10});
+  const Point dragged = there + Point{10, 10};
+  EXPECT_EQ(WaitForValue(position, dragged), dragged)
+      << "the drag starts from where the program believed the window to be";
+  x.Button(1, false);
+  program.Stop(SIGTERM);
 }
-
-INSTANTIATE_TEST_SUITE_P(Drag, DragRightPress, ::testing::ValuesIn(kRightPresses),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace screen

@@ -1,6 +1,7 @@
 // How the program ends: on the window manager's close request, on a signal, without a display,
 // and when its display goes away underneath it.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstring>
@@ -94,6 +95,83 @@ TEST(LifecycleDisplayLost, EndsWithOneAndOneLine) {
   EXPECT_EQ(status->Describe(), "exit code 1");
   EXPECT_TRUE(IsOneLine(program.Stderr()));
 }
+
+// A launcher or a service may start the program with standard descriptors closed. The display
+// connection must not take one of their numbers, or error reports would go into it.
+TEST(LifecycleClosedDescriptors, AreOpenedOnDevNullAndTheProgramStillEnds) {
+  struct Case {
+    std::vector<int> closed;
+    const char* redirections;  // for the shell that starts the program
+  };
+  for (const Case& c : {Case{{0, 1, 2}, "<&- >&- 2>&-"}, Case{{2}, "2>&-"}}) {
+    SCOPED_TRACE(c.redirections);
+    Process program(
+        {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirections, TOADSTOOL_PROGRAM});
+    XClient x;
+    const Window window = WaitForWindow(x, program);
+    ASSERT_NE(window, None) << "the program did not start";
+    ASSERT_TRUE(x.Ping(window));
+    for (int fd = 0; fd <= 2; ++fd) {
+      const std::string link =
+          "/proc/" + std::to_string(program.Pid()) + "/fd/" + std::to_string(fd);
+      char target[256] = {};
+      const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+      ASSERT_GT(n, 0) << "descriptor " << fd << " is closed";
+      const std::string what(target, static_cast<std::size_t>(n));
+      // Those left open by the shell are the test's own /dev/null and stderr file.
+      EXPECT_EQ(what.find("socket:"), std::string::npos) << "descriptor " << fd << " is " << what;
+      if (std::count(c.closed.begin(), c.closed.end(), fd)) {
+        EXPECT_EQ(what, "/dev/null") << "descriptor " << fd;
+      }
+    }
+    program.Signal(SIGTERM);
+    const auto status = program.Wait(10s);
+    ASSERT_TRUE(status) << "still running after SIGTERM";
+    EXPECT_EQ(status->Describe(), "exit code 0");
+  }
+}
+
+// Another client may destroy the window, or the window manager's frame with it. The program
+// cannot go on without it and says so; it did not end because anybody asked it to.
+enum class Destroyed { kTheWindow, kTheWindowDuringADrag, kTheFrame };
+
+class LifecycleWindowDestroyed : public ProgramTest,
+                                 public ::testing::WithParamInterface<Destroyed> {};
+
+TEST_P(LifecycleWindowDestroyed, EndsWithOneAndOneLine) {
+  const Destroyed what = GetParam();
+  if (what == Destroyed::kTheFrame && frame_ == window_) GTEST_SKIP() << "the window has no frame";
+  if (what == Destroyed::kTheWindowDuringADrag) {
+    // Moves on their way when the window goes must not bring error reports after the line.
+    const Point p = Position() + Point{135, 200};
+    x_.MovePointer(p);
+    x_.Button(1, true);
+    for (int i = 1; i <= 300; ++i) x_.MovePointer(p + Point{i % 40, i % 25}, i % 50 == 0);
+  }
+  XDestroyWindow(x_.Dpy(), what == Destroyed::kTheFrame ? frame_ : window_);
+  x_.Sync();
+  const auto status = WaitForExit();
+  ASSERT_TRUE(status) << "still running without its window";
+  EXPECT_EQ(status->Describe(), "exit code 1");
+  const std::string err = program_.Stderr();
+  EXPECT_TRUE(IsOneLine(err));
+  EXPECT_NE(err.find("destroyed"), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleWindowDestroyed,
+                         ::testing::Values(Destroyed::kTheWindow, Destroyed::kTheWindowDuringADrag,
+                                           Destroyed::kTheFrame),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Destroyed::kTheWindow:
+                               return std::string("TheWindow");
+                             case Destroyed::kTheWindowDuringADrag:
+                               return std::string("TheWindowDuringADrag");
+                             case Destroyed::kTheFrame:
+                               break;
+                           }
+                           return std::string("TheFrame");
+                         });
 
 }  // namespace
 }  // namespace screen

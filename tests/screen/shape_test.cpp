@@ -1,5 +1,5 @@
-// The window's outline: drawn and hit exactly where the picture is not white, so that presses
-// over the ground and the cap's spots reach whatever lies below.
+// The window's outline: drawn and hit exactly where the picture is not white. That presses
+// over the ground and the cap's spots reach whatever lies below is in capture_test.cpp.
 
 #include <sstream>
 
@@ -33,39 +33,6 @@ TEST_F(ShapeTest, BoundingAndInputAreTheOpaquePixels) {
           first << "\n  " << ToString(Point{x, y})
                 << (covered[y * kSize + x] ? " is in" : " is not in");
     EXPECT_EQ(wrong, 0) << "pixels on the wrong side of the outline:" << first.str();
-  }
-}
-
-TEST_F(ShapeTest, PressesOverKeyColourGoToTheWindowBelow) {
-  const Picture& picture = Toadstool();
-  const Point start = Position();
-  struct Case {
-    const char* where;
-    Point at;  // in the window
-  };
-  const Case places[] = {
-      {"a spot of the cap", {174, 75}},
-      {"the ground below the cap", {30, 200}},
-      {"the bottom-right corner", {279, 279}},
-      {"the top-left corner", {0, 0}},
-  };
-  for (const Case& c : places) {
-    ASSERT_FALSE(picture.Opaque(c.at.x, c.at.y)) << c.where;
-    for (unsigned button : {1u, 3u}) {
-      SCOPED_TRACE(std::string(c.where) + ", button " + std::to_string(button));
-      const Point p = start + c.at;
-      x_.MovePointer(p);
-      x_.Button(button, true);
-      const auto press = x_.WaitForButtonPress(underlay_, kPatience);
-      ASSERT_TRUE(press) << "the window below saw no press";
-      EXPECT_EQ((Point{press->x_root, press->y_root}), p);
-      // Were the press the program's, this would drag it, or end it.
-      for (int step = 1; step <= 3; ++step) x_.MovePointer(p + Point{10 * step, 7 * step});
-      x_.Button(button, false);
-      ExpectStaysAt(start);
-      ASSERT_TRUE(program_.Running()) << program_.Outcome()->Describe();
-      ExpectPointerFree();
-    }
   }
 }
 

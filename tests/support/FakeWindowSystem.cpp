@@ -66,8 +66,12 @@ unsigned long FakeWindowSystem::Move(HWND window, TPoint topLeft) {
   return NextSerial++;
 }
 
-void FakeWindowSystem::ReleasePointer() {
-  Calls.push_back("ReleasePointer");
+void FakeWindowSystem::CapturePointer(HWND window, unsigned long time) {
+  Calls.push_back("CapturePointer " + std::to_string(window) + " " + std::to_string(time));
+}
+
+void FakeWindowSystem::ReleaseCapture(unsigned long time) {
+  Calls.push_back("ReleaseCapture " + std::to_string(time));
 }
 
 void FakeWindowSystem::DrawBitmap(HWND, const TBitmap& bitmap, TPoint at,

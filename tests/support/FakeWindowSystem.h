@@ -35,7 +35,8 @@ class FakeWindowSystem final : public vcl::WindowSystem {
   void Show(vcl::HWND window) override;
   void Invalidate(vcl::HWND window) override;
   unsigned long Move(vcl::HWND window, vcl::TPoint topLeft) override;
-  void ReleasePointer() override;
+  void CapturePointer(vcl::HWND window, unsigned long time) override;
+  void ReleaseCapture(unsigned long time) override;
   void DrawBitmap(vcl::HWND window, const vcl::TBitmap& bitmap, vcl::TPoint at,
                   std::span<const vcl::TRect> clip) override;
   bool NextEvent(vcl::TWindowEvent& event) override;

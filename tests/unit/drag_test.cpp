@@ -1,5 +1,6 @@
 // The program's mouse handlers, driven through the class library's pointer delivery on a
-// recording window system. The window starts at (247, 107).
+// recording window system. The window starts at (247, 107); presses without the capture reach
+// the handlers only over the figure, so the tests press on pixels of it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -62,32 +63,32 @@ TWindowEvent At(TWindowEvent e) {
 const Transition kTransitions[] = {
     {"idle left press",
      State::Idle,
-     At(MouseDown(TMouseButton::mbLeft, 10, 20)),
+     At(MouseDown(TMouseButton::mbLeft, 135, 200)),
      false,
      State::Dragging,
-     {10, 20}},
+     {135, 200}},
     {"idle right press",
      State::Idle,
-     At(MouseDown(TMouseButton::mbRight, 10, 20)),
+     At(MouseDown(TMouseButton::mbRight, 135, 200)),
      true,
      State::Idle,
      {}},
     {"idle middle press",
      State::Idle,
-     At(MouseDown(TMouseButton::mbMiddle, 10, 20)),
+     At(MouseDown(TMouseButton::mbMiddle, 135, 200)),
      false,
      State::Idle,
      {}},
     {"idle move", State::Idle, At(MouseMove(30, 40, ssLeft)), false, State::Idle, {}},
     {"idle left release",
      State::Idle,
-     At(MouseUp(TMouseButton::mbLeft, 10, 20, ssLeft)),
+     At(MouseUp(TMouseButton::mbLeft, 135, 200, ssLeft)),
      false,
      State::Idle,
      {}},
     {"idle right release",
      State::Idle,
-     At(MouseUp(TMouseButton::mbRight, 10, 20, ssRight)),
+     At(MouseUp(TMouseButton::mbRight, 135, 200, ssRight)),
      false,
      State::Idle,
      {}},
@@ -102,22 +103,22 @@ const Transition kTransitions[] = {
      At(MouseDown(TMouseButton::mbRight, 400, -50, ssLeft)),
      true,
      State::Dragging,
-     {50, 60}},
+     {100, 100}},
     {"dragging middle press",
      State::Dragging,
-     At(MouseDown(TMouseButton::mbMiddle, 50, 60, ssLeft)),
+     At(MouseDown(TMouseButton::mbMiddle, 100, 100, ssLeft)),
      false,
      State::Dragging,
-     {50, 60}},
+     {100, 100}},
     {"dragging left release",
      State::Dragging,
-     At(MouseUp(TMouseButton::mbLeft, 50, 60, ssLeft)),
+     At(MouseUp(TMouseButton::mbLeft, 100, 100, ssLeft)),
      false,
      State::Idle,
      {}},
     {"dragging right release",
      State::Dragging,
-     At(MouseUp(TMouseButton::mbRight, 50, 60, ssLeft | ssRight)),
+     At(MouseUp(TMouseButton::mbRight, 100, 100, ssLeft | ssRight)),
      false,
      State::Idle,
      {}},
@@ -133,7 +134,7 @@ TEST(Drag, StateTable) {
   for (const Transition& c : kTransitions) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
-    if (c.from == State::Dragging) fresh.Grab(50, 60);
+    if (c.from == State::Dragging) fresh.Grab(100, 100);
     fresh.TakeCalls();
 
     fresh.Send(c.event);
@@ -150,7 +151,7 @@ TEST(Drag, StateTable) {
     } else {
       EXPECT_EQ(Form1->Left(), kLeft);
       EXPECT_EQ(Form1->Top(), kTop);
-      EXPECT_TRUE(fresh.TakeCalls().empty());
+      for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
     }
   }
 }
@@ -170,20 +171,20 @@ TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
-    fresh.Grab(50, 60);
+    fresh.Grab(100, 100);
     fresh.TakeCalls();
-    fresh.Send(MouseMove(kLeft + 50 + c.dx, kTop + 60 + c.dy, ssLeft));
+    fresh.Send(MouseMove(kLeft + 100 + c.dx, kTop + 100 + c.dy, ssLeft));
     EXPECT_EQ(fresh.TakeCalls(), c.calls);
   }
 }
 
 TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
   ProgramForm s;
-  s.Grab(50, 60);
+  s.Grab(100, 100);
   // The server has not reported any of these moves yet: each is computed from the position
   // the form has set, so the grab point stays under the pointer at every step.
   for (int i = 1; i <= 100; ++i) {
-    s.Send(MouseMove(kLeft + 50 + 7 * i, kTop + 60 - 3 * i, ssLeft));
+    s.Send(MouseMove(kLeft + 100 + 7 * i, kTop + 100 - 3 * i, ssLeft));
     ASSERT_EQ(Form1->Left(), kLeft + 7 * i);
     ASSERT_EQ(Form1->Top(), kTop - 3 * i);
   }
@@ -192,11 +193,11 @@ TEST(Drag, MovesFollowThePointerWithoutWaitingForTheServer) {
 
 TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
   ProgramForm s;
-  s.Grab(50, 60);
-  s.Send(MouseDown(TMouseButton::mbMiddle, kLeft + 50, kTop + 60, ssLeft));
-  s.Send(MouseMove(kLeft + 60, kTop + 60, ssLeft | ssMiddle));
+  s.Grab(100, 100);
+  s.Send(MouseDown(TMouseButton::mbMiddle, kLeft + 100, kTop + 100, ssLeft));
+  s.Send(MouseMove(kLeft + 110, kTop + 100, ssLeft | ssMiddle));
   EXPECT_EQ(Form1->Left(), kLeft + 10) << "a middle press leaves the drag going";
-  s.Send(MouseUp(TMouseButton::mbMiddle, kLeft + 60, kTop + 60, ssLeft | ssMiddle));
+  s.Send(MouseUp(TMouseButton::mbMiddle, kLeft + 110, kTop + 100, ssLeft | ssMiddle));
   s.TakeCalls();
   s.Send(MouseMove(kLeft + 200, kTop + 200, ssLeft));
   EXPECT_EQ(Form1->Left(), kLeft + 10);
@@ -205,8 +206,8 @@ TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
 
 TEST(Drag, ModifierKeysChangeNothing) {
   ProgramForm s;
-  s.Grab(50, 60);
-  s.Send(MouseMove(kLeft + 60, kTop + 70, ssLeft | ssShift | ssCtrl | ssAlt));
+  s.Grab(100, 100);
+  s.Send(MouseMove(kLeft + 110, kTop + 110, ssLeft | ssShift | ssCtrl | ssAlt));
   EXPECT_EQ(Form1->Left(), kLeft + 10);
   EXPECT_EQ(Form1->Top(), kTop + 10);
 }

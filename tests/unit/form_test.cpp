@@ -93,54 +93,6 @@ TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
   EXPECT_EQ(SetWindowRgn(Form1->Handle() + 100, nullptr, true), 0) << "no such window";
 }
 
-// The buttons held before an event, as the X server reports them.
-constexpr TShiftState kNone = 0;
-
-TEST(Form, PointerCaptureLastsFromTheLeftPressToTheLeftRelease) {
-  using B = TMouseButton;
-  struct Step {
-    bool press;
-    B button;
-    TShiftState held;
-    bool releasesPointer;  // X's own hold is given back at this event
-  };
-  struct Case {
-    const char* name;
-    std::vector<Step> steps;
-  };
-  const Case cases[] = {
-      {"left press and release",
-       {{true, B::mbLeft, kNone, false}, {false, B::mbLeft, ssLeft, false}}},
-      {"a right press takes no capture", {{true, B::mbRight, kNone, true}}},
-      {"a middle press takes no capture", {{true, B::mbMiddle, kNone, true}}},
-      {"a middle click during a drag keeps it",
-       {{true, B::mbLeft, kNone, false},
-        {true, B::mbMiddle, ssLeft, false},
-        {false, B::mbMiddle, ssLeft | ssMiddle, false},
-        {false, B::mbLeft, ssLeft, false}}},
-      {"the capture ends with the left button, whatever else is held",
-       {{true, B::mbLeft, kNone, false},
-        {true, B::mbMiddle, ssLeft, false},
-        {false, B::mbLeft, ssLeft | ssMiddle, true}}},
-      {"a left press under another button captures",
-       {{true, B::mbMiddle, kNone, true},
-        {true, B::mbLeft, ssMiddle, false},
-        {false, B::mbLeft, ssLeft | ssMiddle, true}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProgramForm s;
-    s.TakeCalls();
-    for (const Step& step : c.steps) {
-      s.Send(step.press ? MouseDown(step.button, 300, 200, step.held)
-                        : MouseUp(step.button, 300, 200, step.held));
-      const std::vector<std::string> calls = s.TakeCalls();
-      const bool released = std::count(calls.begin(), calls.end(), "ReleasePointer") > 0;
-      EXPECT_EQ(released, step.releasesPointer);
-    }
-  }
-}
-
 // A form that records what reaches its handlers.
 class TRecordingForm : public TForm {
  public:
@@ -166,6 +118,54 @@ TRecordingForm* MakeRecordingForm(TestApplication& t) {
   };
   form->Handle();
   return form;
+}
+
+TWindowEvent Extra(int x, int y, unsigned long time) {
+  TWindowEvent event = MouseDown(TMouseButton::mbLeft, x, y, 0, time);
+  event.Kind = TWindowEventKind::ExtraButtonDown;
+  return event;
+}
+
+TEST(Form, PointerEventsComeOverTheShapeOrUnderTheCaptureTakenWithThePressTime) {
+  TestApplication t;
+  TRecordingForm* form = MakeRecordingForm(t);
+  SetWindowRgn(form->Handle(), CreateRectRgn(0, 0, 100, 100), false);
+  struct Step {
+    const char* what;
+    TWindowEvent event;  // at client points of the window at (247, 107)
+    bool reaches;        // OnMouseDown runs (presses only)
+    std::vector<std::string> calls;
+  };
+  using B = TMouseButton;
+  const Step steps[] = {
+      {"a right press off the shape",
+       MouseDown(B::mbRight, 397, 257, 0, 5),
+       false,
+       {"ReleaseCapture 5"}},
+      {"a left press on it", MouseDown(B::mbLeft, 257, 117, 0, 10), true, {"CapturePointer 1 10"}},
+      {"a right press off it under the capture",
+       MouseDown(B::mbRight, 397, 257, ssLeft, 20),
+       true,
+       {}},
+      {"the left release",
+       MouseUp(B::mbLeft, 397, 257, ssLeft | ssRight, 30),
+       false,
+       {"ReleaseCapture 30"}},
+      {"a wheel press on it", Extra(257, 117, 40), false, {"ReleaseCapture 40"}},
+      {"a middle press on it",
+       MouseDown(B::mbMiddle, 257, 117, 0, 50),
+       true,
+       {"ReleaseCapture 50"}},
+  };
+  t.Windows->Calls.clear();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::size_t before = form->Presses.size();
+    t.Deliver(step.event);
+    EXPECT_EQ(form->Presses.size(), before + (step.reaches ? 1 : 0));
+    EXPECT_EQ(t.Windows->Calls, step.calls);
+    t.Windows->Calls.clear();
+  }
 }
 
 TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
@@ -289,6 +289,35 @@ TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
   }
 }
 
+TEST(Form, AWindowManagerThatLetsGoLosesTheMovesItHeld) {
+  struct Case {
+    const char* name;
+    unsigned long serial;  // of the report; the moves have serials 1 to 4
+    TPoint after;
+  };
+  const Case cases[] = {
+      {"all of them", 4, {250, 110}},
+      {"all but the last: the form keeps where that one goes", 3, {400, 300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApplication t;
+    TRecordingForm* form = MakeRecordingForm(t);
+    for (const TPoint& p : {TPoint{300, 200}, TPoint{400, 300}}) {
+      form->SetLeft(p.X);
+      form->SetTop(p.Y);
+    }
+    TWindowEvent unmanaged = Configure(250, 110, c.serial);
+    unmanaged.Kind = TWindowEventKind::Unmanaged;
+    t.Deliver(unmanaged);
+    EXPECT_EQ((TPoint{form->Left(), form->Top()}), c.after);
+    // Whatever is still in flight is echoed and taken as usual; nothing else holds it up.
+    t.Deliver(Configure(form->Left(), form->Top(), 9));
+    t.Deliver(Configure(30, 40, 10));
+    EXPECT_EQ((TPoint{form->Left(), form->Top()}), (TPoint{30, 40}));
+  }
+}
+
 TEST(PositionTracker, ForgetsTheOldestOfTooManyMovesInFlight) {
   TPositionTracker tracker;
   for (int i = 0; i < 300; ++i) tracker.Sent({i, 0}, static_cast<unsigned long>(i) + 1);
@@ -307,6 +336,20 @@ TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
   t.Deliver(MouseDown(TMouseButton::mbLeft, 300, 200));
   EXPECT_TRUE(t.App.Terminated());
   EXPECT_EQ(t.Windows->Queue.size(), 1u) << "the press after the close request stays queued";
+}
+
+TEST(Form, TheMainWindowDestroyedByAnotherProgramEndsTheLoopWithOneLine) {
+  ProgramForm s;
+  s.TakeCalls();
+  TWindowEvent destroyed;
+  destroyed.Kind = TWindowEventKind::Destroyed;
+  testing::internal::CaptureStderr();
+  s.Send(destroyed);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(program_invocation_short_name) +
+                ": the main window was destroyed by another program\n");
+  EXPECT_TRUE(s.t.App.Terminated());
+  EXPECT_FALSE(Form1->HandleAllocated()) << "the window is gone: nothing gives it back";
 }
 
 TEST(Form, AnErrorInAHandlerIsReportedOnOneLineAndTheLoopGoesOn) {

@@ -4,12 +4,13 @@
 // _MOTIF_WM_HINTS, fixed size and static gravity through WM_NORMAL_HINTS, WM_DELETE_WINDOW and
 // _NET_WM_PING), bounding and input shapes, painting from a server-side pixmap made once per
 // bitmap content for a TrueColor visual, pointer events with queued motions merged, and
-// positions reported by the server or the window manager. What it does not: other visuals,
+// positions reported by the server or the window manager, the pointer capture as an active
+// pointer grab, windows destroyed by other clients. What it does not: other visuals,
 // keyboard input, several screens, selections or drag and drop.
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
-// queue and waiting) and X11Image.cpp (pixmaps and drawing).
+// queue and waiting), X11Capture.cpp (the pointer grab) and X11Image.cpp (pixmaps and drawing).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -56,6 +57,12 @@ class TErrorTrap {
   Display* FDisplay;
 };
 
+// The windows that the backend made and has not destroyed itself. Another client may destroy
+// one at any time: the requests already on their way to it then fail, and their errors (read
+// before the DestroyNotify that follows them is handled) are expected and not reported.
+void AddOwnWindow(Window id);
+void RemoveOwnWindow(Window id);
+
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);
 
@@ -72,7 +79,8 @@ class X11WindowSystem final : public WindowSystem {
   void Show(HWND window) override;
   void Invalidate(HWND window) override;
   unsigned long Move(HWND window, TPoint topLeft) override;
-  void ReleasePointer() override;
+  void CapturePointer(HWND window, unsigned long time) override;
+  void ReleaseCapture(unsigned long time) override;
   void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                   std::span<const TRect> clip) override;
   bool NextEvent(TWindowEvent& event) override;
@@ -112,6 +120,8 @@ class X11WindowSystem final : public WindowSystem {
   bool TranslateMotion(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateConfigure(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent& event);
+  bool TranslateUnmap(XEvent& xevent, TWindow& window, TWindowEvent& event);
+  bool TranslateDestroy(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateClientMessage(XEvent& xevent, TWindow& window, TWindowEvent& event);
   void AnswerPing(XClientMessageEvent message);
 
@@ -122,6 +132,7 @@ class X11WindowSystem final : public WindowSystem {
   GC FGC;
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
+  Window FCaptureWindow = 0;  // the window that holds the pointer grab, if any
 };
 
 }  // namespace vcl::x11

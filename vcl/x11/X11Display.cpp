@@ -7,10 +7,12 @@
 // error is reported in one line.
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
 #include <bit>
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "X11Backend.h"
 
@@ -24,6 +26,16 @@ struct TTrapState {
   unsigned long FirstSerial = 0;
   int Error = Success;
 } gTrap;
+
+// A handful at most: the program has one window.
+std::vector<Window> gOwnWindows;
+
+// Our own windows are valid until we destroy them, so a window error about one means that
+// another client has destroyed it.
+bool AboutWindowDestroyedElsewhere(const XErrorEvent& error) {
+  if (error.error_code != BadWindow && error.error_code != BadDrawable) return false;
+  return std::find(gOwnWindows.begin(), gOwnWindows.end(), error.resourceid) != gOwnWindows.end();
+}
 
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
 // and _exit skips destructors that would only talk to the dead connection again.
@@ -39,6 +51,8 @@ int OnError(Display* display, XErrorEvent* error) {
     if (gTrap.Error == Success) gTrap.Error = error->error_code;
     return 0;
   }
+  // Requests that were on their way when the window went: nothing is wrong with them.
+  if (AboutWindowDestroyedElsewhere(*error)) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
@@ -79,6 +93,14 @@ int TErrorTrap::Check() {
   XSync(FDisplay, False);
   gTrap.Active = false;
   return gTrap.Error;
+}
+
+void AddOwnWindow(Window id) {
+  gOwnWindows.push_back(id);
+}
+
+void RemoveOwnWindow(Window id) {
+  std::erase(gOwnWindows, id);
 }
 
 std::string ErrorText(Display* display, int error) {

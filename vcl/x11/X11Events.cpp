@@ -54,6 +54,8 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
     table[MotionNotify] = &X11WindowSystem::TranslateMotion;
     table[ConfigureNotify] = &X11WindowSystem::TranslateConfigure;
     table[ReparentNotify] = &X11WindowSystem::TranslateReparent;
+    table[UnmapNotify] = &X11WindowSystem::TranslateUnmap;
+    table[DestroyNotify] = &X11WindowSystem::TranslateDestroy;
     table[ClientMessage] = &X11WindowSystem::TranslateClientMessage;
     return table;
   }();
@@ -77,6 +79,8 @@ bool X11WindowSystem::TranslateExpose(XEvent& xevent, TWindow& window, TWindowEv
 
 bool X11WindowSystem::TranslateButton(XEvent& xevent, TWindow&, TWindowEvent& event) {
   const XButtonEvent& e = xevent.xbutton;
+  const bool press = xevent.type == ButtonPress;
+  event.Kind = press ? TWindowEventKind::MouseDown : TWindowEventKind::MouseUp;
   switch (e.button) {
     case Button1:
       event.Button = TMouseButton::mbLeft;
@@ -88,9 +92,11 @@ bool X11WindowSystem::TranslateButton(XEvent& xevent, TWindow&, TWindowEvent& ev
       event.Button = TMouseButton::mbRight;
       break;
     default:
-      return false;  // the wheel and further buttons call no handler
+      // The wheel and further buttons call no handler, but their presses grab the pointer like
+      // any other, which the form must hear of to hand the grab back.
+      event.Kind = press ? TWindowEventKind::ExtraButtonDown : TWindowEventKind::ExtraButtonUp;
+      break;
   }
-  event.Kind = xevent.type == ButtonPress ? TWindowEventKind::MouseDown : TWindowEventKind::MouseUp;
   event.Shift = ShiftStateOf(e.state);
   event.Root = {e.x_root, e.y_root};
   event.Time = e.time;
@@ -108,6 +114,8 @@ bool X11WindowSystem::TranslateMotion(XEvent& xevent, TWindow&, TWindowEvent& ev
     XNextEvent(FDisplay, &xevent);
   }
   const XMotionEvent& e = xevent.xmotion;
+  // The pointer is on another screen of the display: its coordinates are not on ours.
+  if (!e.same_screen) return false;
   event.Kind = TWindowEventKind::MouseMove;
   event.Shift = ShiftStateOf(e.state);
   event.Root = {e.x_root, e.y_root};
@@ -126,9 +134,35 @@ bool X11WindowSystem::TranslateConfigure(XEvent& xevent, TWindow& window, TWindo
   return true;
 }
 
-bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent&) {
-  window.Reparented = xevent.xreparent.parent != FRoot;
-  return false;
+bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent& event) {
+  const XReparentEvent& e = xevent.xreparent;
+  window.Reparented = e.parent != FRoot;
+  if (window.Reparented) return false;
+  // Back on the root, the window manager let go or died (the server then takes the window
+  // back where it stood on the screen): the moves it held will never be made, and x and y
+  // are the window's true position.
+  event.Kind = TWindowEventKind::Unmanaged;
+  event.Root = {e.x, e.y};
+  event.Serial = e.serial;
+  return true;
+}
+
+bool X11WindowSystem::TranslateUnmap(XEvent&, TWindow& window, TWindowEvent& event) {
+  // An unviewable window loses its pointer grab (hidden, iconified, or put in a frame).
+  if (FCaptureWindow != window.Id) return false;
+  FCaptureWindow = 0;
+  event.Kind = TWindowEventKind::CaptureLost;
+  return true;
+}
+
+bool X11WindowSystem::TranslateDestroy(XEvent&, TWindow& window, TWindowEvent& event) {
+  // Our own windows are out of the list before they are destroyed, so another client did it.
+  // It stays among our own for the error handler: more requests to it may be on their way.
+  const Window id = window.Id;
+  if (FCaptureWindow == id) FCaptureWindow = 0;
+  std::erase_if(FWindows, [id](const TWindow& w) { return w.Id == id; });
+  event.Kind = TWindowEventKind::Destroyed;
+  return true;
 }
 
 bool X11WindowSystem::TranslateClientMessage(XEvent& xevent, TWindow&, TWindowEvent& event) {

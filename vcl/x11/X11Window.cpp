@@ -44,6 +44,7 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
                     CWBackPixmap | CWBorderPixel | CWEventMask, &attributes);
   FWindows.push_back(
       {.Id = id, .Bounds = b, .Sizing = params.Sizing, .Reparented = false, .Exposed = {}});
+  AddOwnWindow(id);
 
   // WM_NAME, WM_CLIENT_MACHINE, WM_CLASS, WM_HINTS and WM_NORMAL_HINTS in one call.
   std::string caption = params.Caption;
@@ -74,7 +75,11 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
 }
 
 void X11WindowSystem::DestroyWindow(HWND window) {
-  XDestroyWindow(FDisplay, window);
+  // One that another client destroyed is no longer in the list.
+  if (Find(window)) {
+    XDestroyWindow(FDisplay, window);
+    RemoveOwnWindow(window);
+  }
   std::erase_if(FWindows, [window](const TWindow& w) { return w.Id == window; });
 }
 
@@ -181,10 +186,6 @@ unsigned long X11WindowSystem::Move(HWND window, TPoint topLeft) {
   const unsigned long serial = NextRequest(FDisplay);
   XMoveWindow(FDisplay, window, topLeft.X, topLeft.Y);
   return serial;
-}
-
-void X11WindowSystem::ReleasePointer() {
-  XUngrabPointer(FDisplay, CurrentTime);
 }
 
 }  // namespace vcl::x11

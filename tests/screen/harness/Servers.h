@@ -38,6 +38,8 @@ class WindowManager {
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
+  // The window manager's own process, for tests that stop or kill it.
+  pid_t Pid() const { return process_.Pid(); }
 
  private:
   std::filesystem::path home_;
