@@ -39,6 +39,7 @@ enum class TWindowEventKind {
   MouseMove,     // Shift, Root; queued motions have been merged into the last one
   Configure,     // Root: the window's position on the screen; Serial
   CloseRequest,  // the window manager asks the window to close
+  EndSession,    // the user logs off: the session manager ends the program; no Window
 };
 
 struct TWindowEvent {

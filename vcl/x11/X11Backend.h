@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "X11Session.h"
 #include "vcl/WindowSystem.h"
 
 namespace vcl::x11 {
@@ -59,6 +60,10 @@ class TErrorTrap {
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);
 
+// DESKTOP_STARTUP_ID, removed from the environment so that no program started later takes it
+// for its own; empty without one.
+std::string TakeStartupId();
+
 class X11WindowSystem final : public WindowSystem {
  public:
   X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format);
@@ -84,6 +89,7 @@ class X11WindowSystem final : public WindowSystem {
     TRect Bounds;
     TWindowSizing Sizing = TWindowSizing::Resizable;
     bool Reparented = false;     // the window manager put it in a frame
+    bool Shown = false;          // it has been viewable
     std::vector<TRect> Exposed;  // collected until the last Expose of a series
   };
 
@@ -115,6 +121,14 @@ class X11WindowSystem final : public WindowSystem {
   bool TranslateClientMessage(XEvent& xevent, TWindow& window, TWindowEvent& event);
   void AnswerPing(XClientMessageEvent message);
 
+  // What a desktop session expects of a window (X11Startup.cpp, X11Window.cpp): the session
+  // manager's client ID, the launcher's startup ID, and the position the form asked for.
+  void SetClientLeader(Window id);
+  void SetStartupId(Window id);
+  void FirstShown(TWindow& window);
+  void ConfirmPlacement(const TWindow& window);
+  void SendStartupRemove(Window from);
+
   Display* FDisplay;
   TAtoms FAtoms;
   TPixelFormat FFormat;
@@ -122,6 +136,11 @@ class X11WindowSystem final : public WindowSystem {
   GC FGC;
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
+  TSessionClient FSession;
+  Window FClientLeader = 0;
+  // The launcher's ID, taken out of the environment, until the window that carries it is shown.
+  std::string FStartupId = TakeStartupId();
+  Window FStartupWindow = 0;
 };
 
 }  // namespace vcl::x11
