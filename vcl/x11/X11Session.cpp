@@ -6,7 +6,12 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 
 #include "vcl/Classes.h"
 
@@ -36,11 +41,67 @@ std::string UserName() {
   return std::to_string(getuid());
 }
 
+// The Unix sockets that listen for connections, by path ("@..." for an abstract one); nullopt
+// if the system does not say.
+std::optional<std::set<std::string>> ListeningUnixSockets() {
+  std::ifstream table("/proc/net/unix");
+  if (!table) return std::nullopt;
+  constexpr unsigned long kAcceptsConnections = 0x10000;  // __SO_ACCEPTCON
+  std::set<std::string> paths;
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, refs, protocol, flags, type, state, inode, path;
+    fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path;
+    if (!path.empty() && (std::stoul(flags, nullptr, 16) & kAcceptsConnections)) {
+      paths.insert(path);
+    }
+  }
+  return paths;
+}
+
+// The addresses of the list ("transport/host:address", comma-separated) that may be reached.
+// libICE pauses a second before it gives up on a Unix socket that nobody listens on, and the
+// transport layer prints a line of its own for a transport it does not know; a session manager
+// that has gone leaves such an address behind in every shell of its session.
+std::string ReachableAddresses(std::string_view list) {
+  const auto listening = ListeningUnixSockets();
+  std::string reachable;
+  while (!list.empty()) {
+    const std::size_t comma = list.find(',');
+    const std::string_view id = list.substr(0, comma);
+    list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
+    const std::size_t slash = id.find('/');
+    const std::size_t colon = id.find(':', slash);
+    if (slash == std::string_view::npos || colon == std::string_view::npos) continue;
+    const std::string_view transport = id.substr(0, slash);
+    const std::string address(id.substr(colon + 1));
+    if (transport == "local" || transport == "unix") {
+      // The transport tries the abstract name of a path first.
+      if (listening && !listening->contains(address) && !listening->contains("@" + address)) {
+        continue;
+      }
+    } else if (transport != "tcp" && transport != "inet" && transport != "inet6") {
+      continue;
+    }
+    if (!reachable.empty()) reachable += ',';
+    reachable += id;
+  }
+  return reachable;
+}
+
 }  // namespace
 
 TSessionClient::TSessionClient() {
   const char* address = std::getenv("SESSION_MANAGER");
   if (!address || !*address) return;
+  std::string reachable = ReachableAddresses(address);
+  if (reachable.empty()) {
+    ReportError(std::string("going on without the session manager \"") + address +
+                "\": nothing listens there");
+    return;
+  }
   IceSetIOErrorHandler(OnIceIOError);
   IceSetErrorHandler(OnIceError);
   SmcSetErrorHandler(OnSmcError);
@@ -53,7 +114,7 @@ TSessionClient::TSessionClient() {
   char* clientId = nullptr;
   char error[256] = "";
   FConnection = SmcOpenConnection(
-      nullptr, nullptr, SmProtoMajor, SmProtoMinor,
+      reachable.data(), nullptr, SmProtoMajor, SmProtoMinor,
       SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
           SmcShutdownCancelledProcMask,
       &callbacks, nullptr, &clientId, sizeof error, error);
