@@ -91,16 +91,17 @@ TEST_P(StartupTest, AnnouncesTheStartOnceTheWindowIsShown) {
 
 INSTANTIATE_TEST_SUITE_P(
     Startup, StartupTest,
-    ::testing::Values(
-        StartupCase{"NoId", std::nullopt, std::nullopt, ""},
-        StartupCase{"PlainId", "launcher/toadstool/4242-0-host", std::nullopt,
-                    R"(remove: ID="launcher/toadstool/4242-0-host")"},
-        StartupCase{"WithTime", "toadstool-4242-host-_TIME31415926", 31415926,
-                    R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
-        // Quoted as the protocol asks; the last _TIME counts, and a message of exactly 20
-        // bytes needs a part of its own for the NUL.
-        StartupCase{"Quoted", R"(a "b" \c_TIME1_TIME2)", 2, R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
-        StartupCase{"TwentyBytes", "abcdefg", std::nullopt, R"(remove: ID="abcdefg")"}),
+    ::testing::Values(StartupCase{"NoId", std::nullopt, std::nullopt, ""},
+                      StartupCase{"PlainId", "launcher/toadstool/4242-0-host", std::nullopt,
+                                  R"(remove: ID="launcher/toadstool/4242-0-host")"},
+                      StartupCase{"WithTime", "toadstool-4242-host-_TIME31415926", 31415926,
+                                  R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
+                      // Quoted as the protocol asks; the last _TIME counts, and a message of
+                      // exactly 20 bytes needs a part of its own for the NUL.
+                      StartupCase{"Quoted", R"(a "b" \c_TIME1_TIME2)", 2,
+                                  R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
+                      StartupCase{"TwentyBytes", "abcdefg", std::nullopt,
+                                  R"(remove: ID="abcdefg")"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -113,11 +113,10 @@ TSessionClient::TSessionClient() {
   callbacks.shutdown_cancelled = {OnShutdownCancelled, this};
   char* clientId = nullptr;
   char error[256] = "";
-  FConnection = SmcOpenConnection(
-      reachable.data(), nullptr, SmProtoMajor, SmProtoMinor,
-      SmcSaveYourselfProcMask | SmcDieProcMask | SmcSaveCompleteProcMask |
-          SmcShutdownCancelledProcMask,
-      &callbacks, nullptr, &clientId, sizeof error, error);
+  FConnection = SmcOpenConnection(reachable.data(), nullptr, SmProtoMajor, SmProtoMinor,
+                                  SmcSaveYourselfProcMask | SmcDieProcMask |
+                                      SmcSaveCompleteProcMask | SmcShutdownCancelledProcMask,
+                                  &callbacks, nullptr, &clientId, sizeof error, error);
   if (!FConnection) {
     ReportError(std::string("going on without the session manager \"") + address +
                 "\": " + (*error ? error : "it cannot be reached"));

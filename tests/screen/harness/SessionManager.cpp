@@ -85,9 +85,8 @@ struct Callbacks {
   }
 
   static void SaveYourselfDone(SmsConn, SmPointer data, Bool success) {
-    Record(static_cast<Connection*>(data), [&](SessionManager::Client& c) {
-      ++(success ? c.saves_done : c.saves_failed);
-    });
+    Record(static_cast<Connection*>(data),
+           [&](SessionManager::Client& c) { ++(success ? c.saves_done : c.saves_failed); });
   }
 
   static void CloseConnection(SmsConn, SmPointer data, int count, char** reasons) {
@@ -124,8 +123,8 @@ struct Callbacks {
 SessionManager::SessionManager() {
   IceSetIOErrorHandler(IgnoreIOError);
   char error[256] = "";
-  if (!SmsInitialize("screen-tests", "1.0", Callbacks::NewClient, this, AllowAnyHost,
-                     sizeof error, error))
+  if (!SmsInitialize("screen-tests", "1.0", Callbacks::NewClient, this, AllowAnyHost, sizeof error,
+                     error))
     throw std::runtime_error(std::string("SmsInitialize: ") + error);
   IceListenObj* listeners = nullptr;
   if (!IceListenForConnections(&listen_count_, &listeners, sizeof error, error))
