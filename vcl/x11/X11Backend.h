@@ -4,12 +4,15 @@
 // _MOTIF_WM_HINTS, fixed size and static gravity through WM_NORMAL_HINTS, WM_DELETE_WINDOW and
 // _NET_WM_PING), bounding and input shapes, painting from a server-side pixmap made once per
 // bitmap content for a TrueColor visual, pointer events with queued motions merged, and
-// positions reported by the server or the window manager. What it does not: other visuals,
-// keyboard input, several screens, selections or drag and drop.
+// positions reported by the server or the window manager, one more request for the form's
+// position where a window manager placed a new window elsewhere, session management (XSMP) and
+// startup notification. What it does not: other visuals, keyboard input, several screens,
+// selections or drag and drop.
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
-// queue and waiting) and X11Image.cpp (pixmaps and drawing).
+// queue and waiting), X11Image.cpp (pixmaps and drawing), X11Session.cpp (the session
+// manager's client) and X11Startup.cpp (the launcher's startup notification).
 #pragma once
 
 #include <X11/Xlib.h>

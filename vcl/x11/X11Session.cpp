@@ -54,7 +54,7 @@ std::optional<std::set<std::string>> ListeningUnixSockets() {
     std::istringstream fields(line);
     std::string slot, refs, protocol, flags, type, state, inode, path;
     fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path;
-    if (!path.empty() && (std::stoul(flags, nullptr, 16) & kAcceptsConnections)) {
+    if (!path.empty() && (std::strtoul(flags.c_str(), nullptr, 16) & kAcceptsConnections)) {
       paths.insert(path);
     }
   }
