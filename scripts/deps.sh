@@ -25,4 +25,4 @@ require_packages() {
 }
 
 # What building the program needs.
-BUILD_PACKAGES=(cmake make g++ libx11-dev libxext-dev)
+BUILD_PACKAGES=(cmake make g++ libx11-dev libxext-dev libsm-dev libice-dev)

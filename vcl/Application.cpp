@@ -147,6 +147,11 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::Dispatch(const TWindowEvent& event) {
+  // Log-off ends the program as Terminate does.
+  if (event.Kind == TWindowEventKind::EndSession) {
+    Terminate();
+    return;
+  }
   TForm* form = FindForm(*this, event.Window);
   if (!form) return;
   try {

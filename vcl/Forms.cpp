@@ -204,6 +204,8 @@ void TForm::HandleEvent(const TWindowEvent& event) {
     case TWindowEventKind::CloseRequest:
       Close();
       break;
+    case TWindowEventKind::EndSession:
+      break;  // the application's to handle, not a form's
   }
 }
 

@@ -45,6 +45,7 @@ enum class TWindowEventKind {
                     // window stands, and the moves sent before Serial are lost or done
   Destroyed,        // another client destroyed the window; it is gone
   CloseRequest,     // the window manager asks the window to close
+  EndSession,       // the user logs off: the session manager ends the program; no Window
 };
 
 struct TWindowEvent {

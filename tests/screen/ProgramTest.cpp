@@ -22,7 +22,11 @@ bool UnderWindowManager() {
 }
 
 Process StartProgram(const Process::Environment& env) {
-  return Process({TOADSTOOL_PROGRAM}, env);
+  // The desktop's session manager and launcher, if the tests run on one, stay out of it.
+  Process::Environment merged{{"SESSION_MANAGER", std::nullopt},
+                              {"DESKTOP_STARTUP_ID", std::nullopt}};
+  for (const auto& [name, value] : env) merged[name] = value;
+  return Process({TOADSTOOL_PROGRAM}, merged);
 }
 
 OwnScreen::OwnScreen(const std::string& screen, const std::vector<std::string>& extra)
@@ -54,7 +58,7 @@ void ProgramTest::SetUp() {
   XLowerWindow(x_.Dpy(), underlay_);
   x_.Sync();
 
-  program_ = StartProgram();
+  program_ = StartProgram(ProgramEnvironment());
   window_ = WaitForWindow(x_, program_);
   ASSERT_TRUE(program_.Running()) << "the program ended at start: "
                                   << program_.Outcome()->Describe() << "\n"

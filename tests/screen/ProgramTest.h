@@ -25,7 +25,8 @@ namespace screen {
 const std::string& WindowManagerName();
 bool UnderWindowManager();
 
-// Starts the program with `env` changes and nothing on stdin or stdout.
+// Starts the program with `env` changes and nothing on stdin or stdout; without a session
+// manager or a launcher's startup ID unless `env` names them.
 Process StartProgram(const Process::Environment& env = {});
 
 // An X server of one test's own, for what must not happen to the shared one (losing it) or
@@ -51,6 +52,8 @@ class ProgramTest : public ::testing::Test {
 
   void SetUp() override;
   void TearDown() override;
+  // The changes to the environment that the program starts with.
+  virtual Process::Environment ProgramEnvironment() const { return {}; }
 
   Point Position() const { return x_.RootPosition(window_); }
   // Waits for the window's inside to stand at `expected`; the position last seen.

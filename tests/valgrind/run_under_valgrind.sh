@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs the program under valgrind on a private Xvfb through start-up, painting and a drag, ended
-# by a right press or by SIGTERM, and fails on any memory error, on any block definitely or
-# indirectly lost, and on any exit status but 0.
-# Usage: run_under_valgrind.sh PROGRAM SUPPRESSIONS [right-press|sigterm]
+# by a right press, by SIGTERM or by a session manager's Die, and fails on any memory error, on
+# any block definitely or indirectly lost, and on any exit status but 0.
+# Usage: run_under_valgrind.sh PROGRAM SUPPRESSIONS [right-press|sigterm|session-die]
+#          [SESSION_MANAGER_HELPER]
+# The helper (session_manager.cpp) is needed for session-die only.
 # Needs: valgrind, xvfb, xdotool.
 set -uo pipefail
 
 program=$1
 suppressions=$2
 ending=${3:-right-press}
+session_manager=${4:-}
 
 for tool in valgrind Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null; then
@@ -22,6 +25,7 @@ xvfb_pid=
 program_pid=
 cleanup() {
   [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
+  [[ -n ${SM_PID:-} ]] && kill "$SM_PID" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -57,6 +61,15 @@ display_known() { [[ $(wc -l <"$work/display") -ge 1 ]]; }
 wait_for display_known || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# The desktop's own session manager and launcher, if any, stay out of it.
+unset SESSION_MANAGER DESKTOP_STARTUP_ID
+if [[ $ending == session-die ]]; then
+  [[ -x $session_manager ]] || fail "session-die needs the session manager helper"
+  coproc SM { "$session_manager" 2>"$work/session.log"; }
+  read -r -t 60 address <&"${SM[0]}" || fail "the session manager did not start"
+  export SESSION_MANAGER=$address ICEAUTHORITY=$work/no-ICEauthority
+fi
+
 valgrind --leak-check=full --show-leak-kinds=definite,indirect \
   --errors-for-leak-kinds=definite,indirect --error-exitcode=99 --num-callers=40 \
   --suppressions="$suppressions" --gen-suppressions=all --log-file="$work/valgrind.log" \
@@ -81,6 +94,12 @@ case $ending in
   # The pressed pixel stayed under the pointer, so a right press right there is on the figure.
   right-press) xdotool mousedown 3 mouseup 3 ;;
   sigterm) kill -TERM "$program_pid" ;;
+  session-die)
+    echo registered >&"${SM[1]}"
+    read -r -t 120 answer <&"${SM[0]}"
+    [[ $answer == registered ]] || fail "the program did not register with the session manager"
+    echo die >&"${SM[1]}"
+    ;;
   *) fail "unknown ending $ending" ;;
 esac
 

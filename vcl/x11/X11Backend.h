@@ -4,13 +4,17 @@
 // _MOTIF_WM_HINTS, fixed size and static gravity through WM_NORMAL_HINTS, WM_DELETE_WINDOW and
 // _NET_WM_PING), bounding and input shapes, painting from a server-side pixmap made once per
 // bitmap content for a TrueColor visual, pointer events with queued motions merged, and
-// positions reported by the server or the window manager, the pointer capture as an active
-// pointer grab, windows destroyed by other clients. What it does not: other visuals,
-// keyboard input, several screens, selections or drag and drop.
+// positions reported by the server or the window manager, one more request for the form's
+// position where a window manager placed a new window elsewhere, the pointer capture as an
+// active pointer grab, windows destroyed by other clients, session management (XSMP) and
+// startup notification. What it does not: other visuals, keyboard input, several screens,
+// selections or drag and drop.
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
-// queue and waiting), X11Capture.cpp (the pointer grab) and X11Image.cpp (pixmaps and drawing).
+// queue and waiting), X11Capture.cpp (the pointer grab), X11Image.cpp (pixmaps and drawing),
+// X11Session.cpp (the session manager's client) and X11Startup.cpp (the launcher's startup
+// notification).
 #pragma once
 
 #include <X11/Xlib.h>
@@ -20,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "X11Session.h"
 #include "vcl/WindowSystem.h"
 
 namespace vcl::x11 {
@@ -66,6 +71,10 @@ void RemoveOwnWindow(Window id);
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);
 
+// DESKTOP_STARTUP_ID, removed from the environment so that no program started later takes it
+// for its own; empty without one.
+std::string TakeStartupId();
+
 class X11WindowSystem final : public WindowSystem {
  public:
   X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format);
@@ -92,6 +101,7 @@ class X11WindowSystem final : public WindowSystem {
     TRect Bounds;
     TWindowSizing Sizing = TWindowSizing::Resizable;
     bool Reparented = false;     // the window manager put it in a frame
+    bool Shown = false;          // it has been viewable
     std::vector<TRect> Exposed;  // collected until the last Expose of a series
   };
 
@@ -125,6 +135,14 @@ class X11WindowSystem final : public WindowSystem {
   bool TranslateClientMessage(XEvent& xevent, TWindow& window, TWindowEvent& event);
   void AnswerPing(XClientMessageEvent message);
 
+  // What a desktop session expects of a window (X11Startup.cpp, X11Window.cpp): the session
+  // manager's client ID, the launcher's startup ID, and the position the form asked for.
+  void SetClientLeader(Window id);
+  void SetStartupId(Window id);
+  void FirstShown(TWindow& window);
+  void ConfirmPlacement(const TWindow& window);
+  void SendStartupRemove(Window from);
+
   Display* FDisplay;
   TAtoms FAtoms;
   TPixelFormat FFormat;
@@ -133,6 +151,11 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
   Window FCaptureWindow = 0;  // the window that holds the pointer grab, if any
+  TSessionClient FSession;
+  Window FClientLeader = 0;
+  // The launcher's ID, taken out of the environment, until the window that carries it is shown.
+  std::string FStartupId = TakeStartupId();
+  Window FStartupWindow = 0;
 };
 
 }  // namespace vcl::x11

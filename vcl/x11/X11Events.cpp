@@ -28,6 +28,11 @@ TShiftState ShiftStateOf(unsigned int state) {
 }  // namespace
 
 bool X11WindowSystem::NextEvent(TWindowEvent& event) {
+  if (FSession.TakeEnd()) {
+    event = TWindowEvent{};
+    event.Kind = TWindowEventKind::EndSession;
+    return true;
+  }
   // XPending sends what is buffered (the moves of the last handler) before it reads.
   while (XPending(FDisplay) > 0) {
     XEvent xevent;
@@ -40,9 +45,13 @@ bool X11WindowSystem::NextEvent(TWindowEvent& event) {
 void X11WindowSystem::WaitForEvents(int wakeFd) {
   XFlush(FDisplay);
   if (XEventsQueued(FDisplay, QueuedAlready) > 0) return;
-  pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-  while (poll(fds, wakeFd >= 0 ? 2 : 1, -1) < 0 && errno == EINTR) {
+  // poll passes over a negative descriptor: no wake descriptor, no session manager.
+  pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0},
+                  {wakeFd, POLLIN, 0},
+                  {FSession.Descriptor(), POLLIN, 0}};
+  while (poll(fds, std::size(fds), -1) < 0 && errno == EINTR) {
   }
+  if (fds[2].revents != 0) FSession.Process();
 }
 
 bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
@@ -70,6 +79,7 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
 
 bool X11WindowSystem::TranslateExpose(XEvent& xevent, TWindow& window, TWindowEvent& event) {
   const XExposeEvent& e = xevent.xexpose;
+  if (!window.Shown) FirstShown(window);
   window.Exposed.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
   if (e.count > 0) return false;  // more of the same series follow
   event.Kind = TWindowEventKind::Paint;

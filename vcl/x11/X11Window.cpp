@@ -71,6 +71,8 @@ HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
   SetCardinals(FDisplay, id, FAtoms.NET_WM_PID, {static_cast<unsigned long>(getpid())});
   if (params.Frame == TWindowFrame::Frameless) SetFrame(id, TWindowFrame::Frameless);
   if (params.Icon && params.Icon->Width > 0) SetIcon(id, *params.Icon);
+  SetClientLeader(id);
+  SetStartupId(id);
   return id;
 }
 
@@ -111,6 +113,25 @@ void X11WindowSystem::SetNormalHints(const TWindow& window) {
     hints.min_height = hints.max_height = hints.height;
   }
   XSetWMNormalHints(FDisplay, window.Id, &hints);
+}
+
+void X11WindowSystem::SetClientLeader(Window id) {
+  // A session manager finds its client's windows through the client leader, which carries
+  // the client ID; the first window leads, as every window points to it.
+  if (FSession.ClientId().empty()) return;
+  char* names[] = {const_cast<char*>("WM_CLIENT_LEADER"), const_cast<char*>("SM_CLIENT_ID")};
+  Atom atoms[2];
+  XInternAtoms(FDisplay, names, 2, False, atoms);
+  if (!FClientLeader) {
+    FClientLeader = id;
+    const std::string& clientId = FSession.ClientId();
+    XChangeProperty(FDisplay, id, atoms[1], XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(clientId.data()),
+                    static_cast<int>(clientId.size()));
+  }
+  const unsigned long leader = FClientLeader;  // format 32 travels as a C long
+  XChangeProperty(FDisplay, id, atoms[0], XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&leader), 1);
 }
 
 void X11WindowSystem::SetIcon(Window id, const TIcon& icon) {
@@ -172,6 +193,23 @@ void X11WindowSystem::CombineRectangles(Window window, const std::vector<TRect>&
 
 void X11WindowSystem::Show(HWND window) {
   XMapWindow(FDisplay, window);
+}
+
+void X11WindowSystem::FirstShown(TWindow& window) {
+  window.Shown = true;
+  ConfirmPlacement(window);
+  SendStartupRemove(window.Id);
+}
+
+void X11WindowSystem::ConfirmPlacement(const TWindow& window) {
+  // Some window managers place a new window by a policy of their own (i3 puts a floating one
+  // a few pixels off), yet honour a request made once it is shown. Asking once more, here and
+  // only here, leaves every later choice of the window manager or the user alone.
+  int x = 0, y = 0;
+  Window child = 0;
+  if (!XTranslateCoordinates(FDisplay, window.Id, FRoot, 0, 0, &x, &y, &child)) return;
+  if (x == window.Bounds.Left && y == window.Bounds.Top) return;
+  XMoveWindow(FDisplay, window.Id, window.Bounds.Left, window.Bounds.Top);
 }
 
 void X11WindowSystem::Invalidate(HWND window) {
