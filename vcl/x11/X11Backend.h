@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "X11PixelFormat.h"
 #include "vcl/WindowSystem.h"
 
 namespace vcl::x11 {
@@ -32,12 +33,6 @@ struct TAtoms {
   Atom NET_WM_ICON;
   Atom MOTIF_WM_HINTS;
   Atom UTF8_STRING;
-};
-
-// How a TColor becomes a pixel value of the visual.
-struct TPixelFormat {
-  unsigned long RedMask, GreenMask, BlueMask;
-  unsigned long Pixel(TColor color) const;
 };
 
 // Collects the errors of the requests sent while it is in force instead of reporting them, for

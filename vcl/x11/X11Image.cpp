@@ -1,6 +1,7 @@
-// Bitmaps on the server: converted to the visual once per content, kept in a pixmap that the
-// window system owns, and copied to a window on paint.
+// Bitmaps on the server: converted to the visual once per content (TPixelFormat), kept in a
+// pixmap that the window system owns, and copied to a window on paint.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "X11Backend.h"
@@ -27,19 +28,33 @@ Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
                 " bitmap to the screen's format");
     return 0;
   }
-  std::vector<char> data(static_cast<std::size_t>(ximage->bytes_per_line) * height);
-  ximage->data = data.data();
+  // The common layouts get their rows written straight into the buffer, every byte of it;
+  // the others one pixel at a time by Xlib, over a buffer cleared so that padding is defined.
+  const TImageLayout layout{.BitsPerPixel = ximage->bits_per_pixel,
+                            .ByteOrder = ximage->byte_order == MSBFirst
+                                             ? TByteOrder::MostSignificantFirst
+                                             : TByteOrder::LeastSignificantFirst};
+  const bool byRows = TPixelFormat::WritesRowsOf(layout);
+  const auto stride = static_cast<std::size_t>(ximage->bytes_per_line);
+  const std::size_t size = stride * height;
+  const std::unique_ptr<char[]> data =
+      byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
+  ximage->data = data.get();
   const std::span<const TColor> pixels = bitmap.ScanPixels();
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      XPutPixel(ximage, x, y, FFormat.Pixel(pixels[static_cast<std::size_t>(y) * width + x]));
+    const std::span<const TColor> row = pixels.subspan(static_cast<std::size_t>(y) * width, width);
+    if (byRows) {
+      FFormat.WriteRow(row, layout,
+                       {reinterpret_cast<std::uint8_t*>(data.get()) + y * stride, stride});
+      continue;
     }
+    for (int x = 0; x < width; ++x) XPutPixel(ximage, x, y, FFormat.Pixel(row[x]));
   }
   // A server short of memory refuses the pixmap; the window then shows nothing of the bitmap.
   TErrorTrap trap(FDisplay);
   const Pixmap pixmap = XCreatePixmap(FDisplay, FRoot, width, height, depth);
   XPutImage(FDisplay, pixmap, FGC, ximage, 0, 0, 0, 0, width, height);
-  ximage->data = nullptr;  // the vector owns the pixels
+  ximage->data = nullptr;  // `data` owns the pixels
   XDestroyImage(ximage);
   if (const int error = trap.Check(); error != Success) {
     ReportError("cannot keep a bitmap on the X server: " + ErrorText(FDisplay, error));
