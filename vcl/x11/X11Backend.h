@@ -16,6 +16,8 @@
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,16 @@ class TErrorTrap {
  private:
   Display* FDisplay;
 };
+
+// How ConvertImage fills an image: rows written straight into the buffer where the layout is
+// a common one, or every pixel through XPutPixel, the way that works for any layout.
+enum class TConversion { Fastest, PixelByPixel };
+
+// Converts the pixels (the image's width by its height, top row first) into a new buffer for
+// `image`, which points at it when this returns; the caller keeps it while the image is used.
+std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const TColor> pixels,
+                                     XImage& image,
+                                     TConversion conversion = TConversion::Fastest);
 
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);

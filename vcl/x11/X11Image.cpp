@@ -8,6 +8,32 @@
 
 namespace vcl::x11 {
 
+std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const TColor> pixels,
+                                     XImage& image, TConversion conversion) {
+  const TImageLayout layout{.BitsPerPixel = image.bits_per_pixel,
+                            .ByteOrder = image.byte_order == MSBFirst
+                                             ? TByteOrder::MostSignificantFirst
+                                             : TByteOrder::LeastSignificantFirst};
+  const bool byRows = conversion == TConversion::Fastest && TPixelFormat::WritesRowsOf(layout);
+  const auto stride = static_cast<std::size_t>(image.bytes_per_line);
+  const auto width = static_cast<std::size_t>(image.width);
+  const std::size_t size = stride * image.height;
+  // Rows written whole set every byte; XPutPixel leaves padding alone, so it gets a cleared
+  // buffer, or the server would be sent undefined bytes.
+  auto data = byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
+  image.data = data.get();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(data.get());
+  for (int y = 0; y < image.height; ++y) {
+    const std::span<const TColor> row = pixels.subspan(y * width, width);
+    if (byRows) {
+      format.WriteRow(row, layout, {bytes + y * stride, stride});
+      continue;
+    }
+    for (int x = 0; x < image.width; ++x) XPutPixel(&image, x, y, format.Pixel(row[x]));
+  }
+  return data;
+}
+
 Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
   const auto cached = std::find_if(FUploaded.begin(), FUploaded.end(),
                                    [&](const TUploadedBitmap& u) { return u.Bitmap == &bitmap; });
@@ -28,28 +54,7 @@ Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
                 " bitmap to the screen's format");
     return 0;
   }
-  // The common layouts get their rows written straight into the buffer, every byte of it;
-  // the others one pixel at a time by Xlib, over a buffer cleared so that padding is defined.
-  const TImageLayout layout{.BitsPerPixel = ximage->bits_per_pixel,
-                            .ByteOrder = ximage->byte_order == MSBFirst
-                                             ? TByteOrder::MostSignificantFirst
-                                             : TByteOrder::LeastSignificantFirst};
-  const bool byRows = TPixelFormat::WritesRowsOf(layout);
-  const auto stride = static_cast<std::size_t>(ximage->bytes_per_line);
-  const std::size_t size = stride * height;
-  const std::unique_ptr<char[]> data =
-      byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
-  ximage->data = data.get();
-  const std::span<const TColor> pixels = bitmap.ScanPixels();
-  for (int y = 0; y < height; ++y) {
-    const std::span<const TColor> row = pixels.subspan(static_cast<std::size_t>(y) * width, width);
-    if (byRows) {
-      FFormat.WriteRow(row, layout,
-                       {reinterpret_cast<std::uint8_t*>(data.get()) + y * stride, stride});
-      continue;
-    }
-    for (int x = 0; x < width; ++x) XPutPixel(ximage, x, y, FFormat.Pixel(row[x]));
-  }
+  const std::unique_ptr<char[]> data = ConvertImage(FFormat, bitmap.ScanPixels(), *ximage);
   // A server short of memory refuses the pixmap; the window then shows nothing of the bitmap.
   TErrorTrap trap(FDisplay);
   const Pixmap pixmap = XCreatePixmap(FDisplay, FRoot, width, height, depth);
