@@ -134,9 +134,8 @@ void TBitmap::LoadFromBMP(std::span<const std::uint8_t> file) {
     if constexpr (std::endian::native == std::endian::little) {
       // Four bytes at a time, the fourth belonging to the next pixel, as long as the file
       // has one more byte; turned around, they are R, G, B and that extra byte.
-      const std::int32_t whole = p + 3 * static_cast<std::size_t>(width) < file.data() + size
-                                     ? width
-                                     : width - 1;
+      const std::int32_t whole =
+          p + 3 * static_cast<std::size_t>(width) < file.data() + size ? width : width - 1;
       for (; x < whole; ++x, p += 3) {
         std::uint32_t bgr;
         std::memcpy(&bgr, p, sizeof bgr);

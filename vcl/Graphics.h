@@ -112,7 +112,6 @@ class TBitmap final : public TObject {
     return {FPixels.get(), static_cast<std::size_t>(FWidth) * FHeight};
   }
 
-
   // Names the bitmap's current pixels: it changes whenever they do, and no two contents of any
   // bitmaps share one, so that a window system can tell whether its copy is up to date.
   std::uint64_t ContentStamp() const { return FContentStamp; }

@@ -142,8 +142,8 @@ TEST(ConvertImage, RowsWrittenWholeMatchXPutPixelOnEveryScreenLayout) {
     const TPixelFormat format(v.Red, v.Green, v.Blue);
     for (const TLayout& layout : layouts) {
       for (const int width : {picture.Width, picture.Width - 1}) {
-        const std::string what = std::string(v.Name) + ", " +
-                                 std::to_string(layout.BitsPerPixel) + " bits a pixel, " +
+        const std::string what = std::string(v.Name) + ", " + std::to_string(layout.BitsPerPixel) +
+                                 " bits a pixel, " +
                                  (layout.ByteOrder == LSBFirst ? "LSB" : "MSB") + " first, " +
                                  std::to_string(width) + " wide";
         // Every row but the picture's own width is cut short, so take the rows apart.

@@ -60,8 +60,7 @@ enum class TConversion { Fastest, PixelByPixel };
 // Converts the pixels (the image's width by its height, top row first) into a new buffer for
 // `image`, which points at it when this returns; the caller keeps it while the image is used.
 std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const TColor> pixels,
-                                     XImage& image,
-                                     TConversion conversion = TConversion::Fastest);
+                                     XImage& image, TConversion conversion = TConversion::Fastest);
 
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);

@@ -20,7 +20,8 @@ std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const
   const std::size_t size = stride * image.height;
   // Rows written whole set every byte; XPutPixel leaves padding alone, so it gets a cleared
   // buffer, or the server would be sent undefined bytes.
-  auto data = byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
+  auto data =
+      byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
   image.data = data.get();
   auto* bytes = reinterpret_cast<std::uint8_t*>(data.get());
   for (int y = 0; y < image.height; ++y) {

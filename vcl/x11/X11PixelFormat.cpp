@@ -66,8 +66,7 @@ TPixelFormat::TChannelTable TPixelFormat::ChannelTable(unsigned long mask) {
   return table;
 }
 
-TPixelFormat::TPixelFormat(unsigned long redMask, unsigned long greenMask,
-                           unsigned long blueMask)
+TPixelFormat::TPixelFormat(unsigned long redMask, unsigned long greenMask, unsigned long blueMask)
     : FRed(ChannelTable(redMask)),
       FGreen(ChannelTable(greenMask)),
       FBlue(ChannelTable(blueMask)),
