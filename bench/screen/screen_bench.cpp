@@ -152,8 +152,18 @@ void StartUp(XClient& x, const std::string& display, int runs, const std::vector
                      200us))
         Die(clients[c].name + "'s window gets no shape");
       t.shaped.push_back(Ms(Clock::now() - t0));
+      // One pixel of the stem is watched, since a whole capture at every look would keep the
+      // server busy; both clients paint the picture in one request, so once that pixel is
+      // there the rest is, which the whole capture then confirms.
       const Point at = x.RootPosition(r.window);
-      if (!WaitUntil([&] { return x.Capture({at.x, at.y, kSize, kSize}) == expected; }, 30s, 200us))
+      const std::vector<std::uint32_t> stem{
+          expected[static_cast<std::size_t>(kGrab.y) * kSize + kGrab.x]};
+      if (!WaitUntil(
+              [&] {
+                return x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
+                       x.Capture({at.x, at.y, kSize, kSize}) == expected;
+              },
+              30s, 100us))
         Die(clients[c].name + "'s window does not show the picture");
       t.painted.push_back(Ms(Clock::now() - t0));
       Close(x, r);
