@@ -1,8 +1,8 @@
 // screen_bench: the program on a real X server of its own (Xvfb, optionally under a window
 // manager), measured from the outside.
 //
-//   screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] [--callgrind]
-//                [--startup-only] [--smoke]
+//   screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] [--also PATH]...
+//                [--callgrind] [--startup-only] [--smoke]
 //
 // It prints
 //   start-up:  time from exec until the window is mapped, shaped and its pixels are on screen,
@@ -16,7 +16,8 @@
 //   requests:  what the program sends per motion delivered to it during such a drag, counted by
 //              a protocol proxy between it and the server: ConfigureWindow requests, requests
 //              that wait for a reply (round trips), and all requests.
-// --program measures another build of the program (e.g. build/release/src/toadstool);
+// --program measures another build of the program (e.g. build/release/src/toadstool), and
+// --also adds the start-up of one more, in turn with the others (an older build, say);
 // --startup-only leaves out the drag; --smoke makes one short run of each, to show that the
 // benchmark itself still works.
 #include <X11/Xlib.h>
@@ -60,6 +61,7 @@ struct Options {
   int runs = 11;
   int motions = 2000;
   std::string program = TOADSTOOL_PROGRAM;
+  std::vector<std::string> also;  // other builds whose start-up is measured in turn with it
   bool callgrind = false;
   bool startupOnly = false;
   bool smoke = false;
@@ -72,7 +74,10 @@ struct Client {
 };
 
 std::vector<Client> StartUpClients(const Options& o) {
-  return {{"toadstool", {o.program}}, {"bare_xlib", {TOADSTOOL_BARE_XLIB, TOADSTOOL_PICTURE}}};
+  std::vector<Client> clients{{"toadstool", {o.program}}};
+  for (const std::string& build : o.also) clients.push_back({build, {build}});
+  clients.push_back({"bare_xlib", {TOADSTOOL_BARE_XLIB, TOADSTOOL_PICTURE}});
+  return clients;
 }
 
 double Ms(Clock::duration d) {
@@ -327,6 +332,8 @@ Options Parse(int argc, char** argv) {
       o.motions = std::max(2, std::atoi(value().c_str()));
     else if (a == "--program")
       o.program = value();
+    else if (a == "--also")
+      o.also.push_back(value());
     else if (a == "--callgrind")
       o.callgrind = true;
     else if (a == "--startup-only")
@@ -335,7 +342,7 @@ Options Parse(int argc, char** argv) {
       o.smoke = true;
     else
       Die("usage: screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] "
-          "[--callgrind] [--startup-only] [--smoke]");
+          "[--also PATH] [--callgrind] [--startup-only] [--smoke]");
   }
   if (o.smoke) {
     o.runs = 1;
