@@ -25,6 +25,10 @@ unsigned long PixelOf(const Visual& v, std::uint32_t rgb) {
 class WindowOnAScreenOfDepth : public ::testing::TestWithParam<int> {};
 
 TEST_P(WindowOnAScreenOfDepth, ShowsEachColourScaledExactly) {
+  if (GetParam() == 30 && WindowManagerName() == "fluxbox") {
+    // fluxbox spins at full CPU on a 30-bit screen and never takes it over.
+    GTEST_SKIP() << "fluxbox does not run on a 30-bit screen";
+  }
   OwnScreen own("1280x1024x" + std::to_string(GetParam()));
   XClient x(own.server.Display());
   const Visual& visual = *DefaultVisual(x.Dpy(), DefaultScreen(x.Dpy()));
