@@ -72,7 +72,7 @@ class TCanvas : public TObject {
     FBlockHeight = height;
   }
 
-  // What a pixel read outside the block gives.
+  // What a pixel read outside the block gives (any read, for a canvas without one).
   virtual TColor GetPixel(int /*X*/, int /*Y*/) const { return CLR_INVALID; }
   virtual void SetPixel(int /*X*/, int /*Y*/, TColor /*color*/) {}
   virtual void DrawBitmap(int /*X*/, int /*Y*/, const TBitmap& /*bitmap*/) {}

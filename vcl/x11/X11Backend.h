@@ -9,7 +9,8 @@
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
-// queue and waiting) and X11Image.cpp (pixmaps and drawing).
+// queue and waiting) and X11Image.cpp (pixmaps and drawing); X11PixelFormat.h turns colours
+// into the visual's pixels without any Xlib call.
 #pragma once
 
 #include <X11/Xlib.h>
