@@ -30,25 +30,37 @@ void Store(std::uint32_t pixel, std::uint8_t* out) {
   }
 }
 
-// The loops are kept apart by layout and by conversion, so that each is a plain run of loads,
-// shifts and stores that the compiler can unroll and vectorise.
-template <int Bytes, TByteOrder Order, class Convert>
+// The loops are kept apart by layout and by conversion, and the pixels go through a small
+// block of fixed size that aliases nothing, so that a conversion by shifts becomes a plain run
+// of loads, shifts and stores that the compiler vectorises even at -O2. Table lookups do not
+// vectorise, and go one pixel at a time (a block of 1).
+template <std::size_t kBlock, int Bytes, TByteOrder Order, class Convert>
 void WritePixels(std::span<const TColor> colors, std::uint8_t* out, Convert convert) {
-  for (std::size_t i = 0; i < colors.size(); ++i) {
-    Store<Bytes, Order>(convert(colors[i]), out + i * Bytes);
+  std::size_t i = 0;
+  for (; i + kBlock <= colors.size(); i += kBlock) {
+    std::uint32_t block[kBlock];
+    for (std::size_t j = 0; j < kBlock; ++j) block[j] = convert(colors[i + j]);
+    if constexpr (Bytes == 4 && Order == kHostOrder) {
+      std::memcpy(out + i * Bytes, block, sizeof block);
+    } else {
+      for (std::size_t j = 0; j < kBlock; ++j) Store<Bytes, Order>(block[j], out + (i + j) * Bytes);
+    }
   }
+  for (; i < colors.size(); ++i) Store<Bytes, Order>(convert(colors[i]), out + i * Bytes);
 }
 
-template <class Convert>
+template <std::size_t kBlock, class Convert>
 void WriteLayout(std::span<const TColor> colors, TImageLayout layout, std::uint8_t* out,
                  Convert convert) {
   constexpr auto kLsb = TByteOrder::LeastSignificantFirst;
   constexpr auto kMsb = TByteOrder::MostSignificantFirst;
   const bool lsb = layout.ByteOrder == kLsb;
   if (layout.BitsPerPixel == 32) {
-    lsb ? WritePixels<4, kLsb>(colors, out, convert) : WritePixels<4, kMsb>(colors, out, convert);
+    lsb ? WritePixels<kBlock, 4, kLsb>(colors, out, convert)
+        : WritePixels<kBlock, 4, kMsb>(colors, out, convert);
   } else {
-    lsb ? WritePixels<3, kLsb>(colors, out, convert) : WritePixels<3, kMsb>(colors, out, convert);
+    lsb ? WritePixels<kBlock, 3, kLsb>(colors, out, convert)
+        : WritePixels<kBlock, 3, kMsb>(colors, out, convert);
   }
 }
 
@@ -85,18 +97,18 @@ void TPixelFormat::WriteRow(std::span<const TColor> colors, TImageLayout layout,
   std::uint8_t* out = row.data();
   if (FEightBitChannels && FRedShift == 16 && FGreenShift == 8 && FBlueShift == 0) {
     // Nearly every screen: red, green and blue from the top byte down.
-    WriteLayout(colors, layout, out, [](TColor color) {
+    WriteLayout<8>(colors, layout, out, [](TColor color) {
       const auto c = static_cast<std::uint32_t>(color);
       return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     });
   } else if (FEightBitChannels) {
     const int rs = FRedShift, gs = FGreenShift, bs = FBlueShift;
-    WriteLayout(colors, layout, out, [rs, gs, bs](TColor color) {
+    WriteLayout<8>(colors, layout, out, [rs, gs, bs](TColor color) {
       const auto c = static_cast<std::uint32_t>(color);
       return ((c & 0xFF) << rs) | (((c >> 8) & 0xFF) << gs) | (((c >> 16) & 0xFF) << bs);
     });
   } else {
-    WriteLayout(colors, layout, out, [this](TColor color) {
+    WriteLayout<1>(colors, layout, out, [this](TColor color) {
       return FRed[GetRValue(color)] | FGreen[GetGValue(color)] | FBlue[GetBValue(color)];
     });
   }
