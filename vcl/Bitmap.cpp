@@ -2,6 +2,9 @@
 //
 // The reader checks every field it relies on and names the first one that is wrong, since a
 // malformed resource is a fault of the build that a user must be able to report.
+#include <algorithm>
+#include <bit>
+#include <cstring>
 #include <string>
 
 #include "Graphics.h"
@@ -21,25 +24,21 @@ constexpr std::int32_t kMaxSide = 32767;
 
 }  // namespace
 
+// Reads inside the bitmap are answered by TCanvas itself, from the block of pixels that
+// Allocate shows it; writes need the bitmap, whose content changes with them.
 class TBitmap::TBitmapCanvas final : public TCanvas {
  public:
   explicit TBitmapCanvas(TBitmap& bitmap) : FBitmap(bitmap) {}
+  void Follow() { SetPixelBlock(FBitmap.FPixels.get(), FBitmap.FWidth, FBitmap.FHeight); }
 
  protected:
-  TColor GetPixel(int X, int Y) const override {
-    if (!Inside(X, Y)) return CLR_INVALID;
-    return FBitmap.FPixels[static_cast<std::size_t>(Y) * FBitmap.FWidth + X];
-  }
   void SetPixel(int X, int Y, TColor color) override {
-    if (!Inside(X, Y)) return;
+    if (X < 0 || Y < 0 || X >= FBitmap.FWidth || Y >= FBitmap.FHeight) return;
     FBitmap.FPixels[static_cast<std::size_t>(Y) * FBitmap.FWidth + X] = color;
     FBitmap.Changed();
   }
 
  private:
-  bool Inside(int X, int Y) const {
-    return X >= 0 && Y >= 0 && X < FBitmap.FWidth && Y < FBitmap.FHeight;
-  }
   TBitmap& FBitmap;
 };
 
@@ -53,12 +52,20 @@ void TBitmap::Changed() {
   FContentStamp = ++lastStamp;
 }
 
-void TBitmap::SetSize(int width, int height) {
-  if (width < 0 || height < 0) InvalidBitmap("a bitmap cannot have a negative size");
+void TBitmap::Allocate(int width, int height) {
+  // The pixels of a picture being read are all written right after; clearing them first
+  // would cost as much again.
+  FPixels = std::make_unique_for_overwrite<TColor[]>(static_cast<std::size_t>(width) * height);
   FWidth = width;
   FHeight = height;
-  FPixels.assign(static_cast<std::size_t>(width) * height, clBlack);
+  static_cast<TBitmapCanvas&>(*FCanvas).Follow();
   Changed();
+}
+
+void TBitmap::SetSize(int width, int height) {
+  if (width < 0 || height < 0) InvalidBitmap("a bitmap cannot have a negative size");
+  Allocate(width, height);
+  std::fill_n(FPixels.get(), static_cast<std::size_t>(width) * height, clBlack);
 }
 
 void TBitmap::LoadFromBMP(std::span<const std::uint8_t> file) {
@@ -118,12 +125,24 @@ void TBitmap::LoadFromBMP(std::span<const std::uint8_t> file) {
                   " bytes, less than the " + std::to_string(needed) + " its rows take");
   }
 
-  SetSize(width, static_cast<int>(rows));
+  Allocate(width, static_cast<int>(rows));
   for (std::uint64_t stored = 0; stored < rows; ++stored) {
     const std::uint64_t y = bottomUp ? rows - 1 - stored : stored;
     const std::uint8_t* p = file.data() + offBits + stored * stride;
-    TColor* row = FPixels.data() + y * width;
-    for (std::int32_t x = 0; x < width; ++x, p += 3) row[x] = RGB(p[2], p[1], p[0]);
+    TColor* row = FPixels.get() + y * width;
+    std::int32_t x = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four bytes at a time, the fourth belonging to the next pixel, as long as the file
+      // has one more byte; turned around, they are R, G, B and that extra byte.
+      const std::int32_t whole =
+          p + 3 * static_cast<std::size_t>(width) < file.data() + size ? width : width - 1;
+      for (; x < whole; ++x, p += 3) {
+        std::uint32_t bgr;
+        std::memcpy(&bgr, p, sizeof bgr);
+        row[x] = static_cast<TColor>(__builtin_bswap32(bgr) >> 8);
+      }
+    }
+    for (; x < width; ++x, p += 3) row[x] = RGB(p[2], p[1], p[0]);
   }
 }
 

@@ -56,17 +56,42 @@ class TBitmap;
 // A drawing surface: a bitmap's pixels, or a window during a paint.
 class TCanvas : public TObject {
  public:
-  // Pixels[X][Y]: the colour of a pixel, CLR_INVALID outside the surface.
-  TColor Pixels(int X, int Y) const { return GetPixel(X, Y); }
+  // Pixels[X][Y]: the colour of a pixel, CLR_INVALID outside the surface. A bitmap's canvas
+  // answers inline, without a virtual call, since outlines are found by reading every pixel.
+  TColor Pixels(int X, int Y) const;
   void SetPixels(int X, int Y, TColor color) { SetPixel(X, Y, color); }
   // Copies the whole bitmap, unscaled and opaque, with its top-left pixel at (X, Y).
   void Draw(int X, int Y, const TBitmap& bitmap) { DrawBitmap(X, Y, bitmap); }
 
  protected:
+  // A canvas whose surface is a block of pixels in memory, top row first, tells it where the
+  // block is (again whenever it moves), so that reads inside it need no virtual call.
+  void SetPixelBlock(const TColor* pixels, int width, int height) {
+    FBlock = pixels;
+    FBlockWidth = width;
+    FBlockHeight = height;
+  }
+
+  // What a pixel read outside the block gives (any read, for a canvas without one).
   virtual TColor GetPixel(int /*X*/, int /*Y*/) const { return CLR_INVALID; }
   virtual void SetPixel(int /*X*/, int /*Y*/, TColor /*color*/) {}
   virtual void DrawBitmap(int /*X*/, int /*Y*/, const TBitmap& /*bitmap*/) {}
+
+ private:
+  const TColor* FBlock = nullptr;
+  int FBlockWidth = 0;
+  int FBlockHeight = 0;
 };
+
+inline TColor TCanvas::Pixels(int X, int Y) const {
+  // One unsigned comparison a side: a negative coordinate wraps to a large one.
+  if (static_cast<unsigned>(X) < static_cast<unsigned>(FBlockWidth) &&
+      static_cast<unsigned>(Y) < static_cast<unsigned>(FBlockHeight)) [[likely]] {
+    return FBlock[static_cast<std::size_t>(Y) * static_cast<unsigned>(FBlockWidth) +
+                  static_cast<unsigned>(X)];
+  }
+  return GetPixel(X, Y);
+}
 
 class TBitmap final : public TObject {
  public:
@@ -83,7 +108,9 @@ class TBitmap final : public TObject {
   // Reads a BMP file: 24 bits per pixel, uncompressed, rows bottom-up or top-down.
   void LoadFromBMP(std::span<const std::uint8_t> file);
   // The pixels, top row first, for a window system to upload.
-  std::span<const TColor> ScanPixels() const { return FPixels; }
+  std::span<const TColor> ScanPixels() const {
+    return {FPixels.get(), static_cast<std::size_t>(FWidth) * FHeight};
+  }
 
   // Names the bitmap's current pixels: it changes whenever they do, and no two contents of any
   // bitmaps share one, so that a window system can tell whether its copy is up to date.
@@ -93,10 +120,12 @@ class TBitmap final : public TObject {
   class TBitmapCanvas;
   friend class TBitmapCanvas;
   void Changed();
+  // Room for width by height pixels, their colours left for the caller to write.
+  void Allocate(int width, int height);
 
   int FWidth = 0;
   int FHeight = 0;
-  std::vector<TColor> FPixels;
+  std::unique_ptr<TColor[]> FPixels;
   std::unique_ptr<TCanvas> FCanvas;
   std::uint64_t FContentStamp = 0;  // 0: never filled
 };

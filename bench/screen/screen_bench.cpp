@@ -1,22 +1,32 @@
 // screen_bench: the program on a real X server of its own (Xvfb, optionally under a window
 // manager), measured from the outside.
 //
-//   screen_bench [--wm openbox] [--runs N] [--motions N] [--smoke]
+//   screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] [--also PATH]...
+//                [--callgrind] [--startup-only] [--smoke]
 //
 // It prints
 //   start-up:  time from exec until the window is mapped, shaped and its pixels are on screen,
-//              and the peak resident memory of the whole run (median, min, max of N runs);
+//              and the peak resident memory of the whole run (median, min, max of N runs), for
+//              the program and, run by run in turn with it, for bare_xlib, a plain Xlib client
+//              that shows the same picture the same way;
+//   with --callgrind, the instructions each of the two executes from exec until it first waits
+//              idle after painting, counted by valgrind's callgrind (see CountStartUp);
 //   catch-up:  a left press, M XTest motions as fast as they go, and the time from the last
 //              motion until the window stands at its final place (median of the runs);
 //   requests:  what the program sends per motion delivered to it during such a drag, counted by
 //              a protocol proxy between it and the server: ConfigureWindow requests, requests
 //              that wait for a reply (round trips), and all requests.
-// --smoke makes one short run of each, to show that the benchmark itself still works.
+// --program measures another build of the program (e.g. build/release/src/toadstool), and
+// --also adds the start-up of one more, in turn with the others (an older build, say);
+// --startup-only leaves out the drag; --smoke makes one short run of each, to show that the
+// benchmark itself still works.
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 #include <X11/extensions/shape.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +43,9 @@
 #ifndef TOADSTOOL_PROGRAM
 #error "TOADSTOOL_PROGRAM must name the program under measurement"
 #endif
+#if !defined(TOADSTOOL_BARE_XLIB) || !defined(TOADSTOOL_PICTURE)
+#error "TOADSTOOL_BARE_XLIB and TOADSTOOL_PICTURE must name the bare Xlib client and its picture"
+#endif
 
 namespace {
 
@@ -47,8 +60,25 @@ struct Options {
   std::string wm = "none";
   int runs = 11;
   int motions = 2000;
+  std::string program = TOADSTOOL_PROGRAM;
+  std::vector<std::string> also;  // other builds whose start-up is measured in turn with it
+  bool callgrind = false;
+  bool startupOnly = false;
   bool smoke = false;
 };
+
+// What is started, and the name it is reported under.
+struct Client {
+  std::string name;
+  std::vector<std::string> argv;
+};
+
+std::vector<Client> StartUpClients(const Options& o) {
+  std::vector<Client> clients{{"toadstool", {o.program}}};
+  for (const std::string& build : o.also) clients.push_back({build, {build}});
+  clients.push_back({"bare_xlib", {TOADSTOOL_BARE_XLIB, TOADSTOOL_PICTURE}});
+  return clients;
+}
 
 double Ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
@@ -76,8 +106,8 @@ struct Running {
   Window window = None;
 };
 
-Running Start(XClient& x, const std::string& display) {
-  Running r{Process({TOADSTOOL_PROGRAM}, {{"DISPLAY", display}}), None};
+Running Start(XClient& x, const std::string& display, const std::string& program) {
+  Running r{Process({program}, {{"DISPLAY", display}}), None};
   if (!WaitUntil(
           [&] {
             r.window = x.FindClient(r.process.Pid(), "Form1");
@@ -103,39 +133,116 @@ std::vector<std::uint32_t> ExpectedPixels() {
   return out;
 }
 
-void StartUp(XClient& x, const std::string& display, int runs) {
+// The two clients take turns, so that both see the same machine and the same server.
+void StartUp(XClient& x, const std::string& display, int runs, const std::vector<Client>& clients) {
   const auto expected = ExpectedPixels();
-  std::vector<double> mapped, shaped, painted, rss;
+  struct Times {
+    std::vector<double> mapped, shaped, painted, rss;
+  };
+  std::vector<Times> times(clients.size());
   for (int i = 0; i < runs; ++i) {
-    const auto t0 = Clock::now();
-    Running r{Process({TOADSTOOL_PROGRAM}, {{"DISPLAY", display}}), None};
-    if (!WaitUntil(
-            [&] {
-              r.window = x.FindClient(r.process.Pid(), "Form1");
-              return r.window != None && x.Viewable(r.window);
-            },
-            30s, 200us))
-      Die("the program's window did not appear: " + r.process.Stderr());
-    mapped.push_back(Ms(Clock::now() - t0));
-    if (!WaitUntil([&] { return !x.ShapeRectangles(r.window, ShapeBounding).empty(); }, 30s, 200us))
-      Die("the window gets no shape");
-    shaped.push_back(Ms(Clock::now() - t0));
-    const Point at = x.RootPosition(r.window);
-    if (!WaitUntil([&] { return x.Capture({at.x, at.y, kSize, kSize}) == expected; }, 30s, 200us))
-      Die("the window does not show the picture");
-    painted.push_back(Ms(Clock::now() - t0));
-    Close(x, r);
-    rss.push_back(static_cast<double>(r.process.Usage().ru_maxrss));
+    for (std::size_t c = 0; c < clients.size(); ++c) {
+      Times& t = times[c];
+      const auto t0 = Clock::now();
+      Running r{Process(clients[c].argv, {{"DISPLAY", display}}), None};
+      if (!WaitUntil(
+              [&] {
+                r.window = x.FindClient(r.process.Pid(), "Form1");
+                return r.window != None && x.Viewable(r.window);
+              },
+              30s, 200us))
+        Die(clients[c].name + "'s window did not appear: " + r.process.Stderr());
+      t.mapped.push_back(Ms(Clock::now() - t0));
+      if (!WaitUntil([&] { return !x.ShapeRectangles(r.window, ShapeBounding).empty(); }, 30s,
+                     200us))
+        Die(clients[c].name + "'s window gets no shape");
+      t.shaped.push_back(Ms(Clock::now() - t0));
+      // One pixel of the stem is watched, since a whole capture at every look would keep the
+      // server busy; both clients paint the picture in one request, so once that pixel is
+      // there the rest is, which the whole capture then confirms.
+      const Point at = x.RootPosition(r.window);
+      const std::vector<std::uint32_t> stem{
+          expected[static_cast<std::size_t>(kGrab.y) * kSize + kGrab.x]};
+      if (!WaitUntil(
+              [&] {
+                return x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
+                       x.Capture({at.x, at.y, kSize, kSize}) == expected;
+              },
+              30s, 100us))
+        Die(clients[c].name + "'s window does not show the picture");
+      t.painted.push_back(Ms(Clock::now() - t0));
+      Close(x, r);
+      t.rss.push_back(static_cast<double>(r.process.Usage().ru_maxrss));
+    }
   }
   const auto report = [](const char* what, const Summary& s, const char* unit) {
     std::printf("  %-34s median %8.1f %s  (min %.1f, max %.1f)\n", what, s.median, unit, s.min,
                 s.max);
   };
-  std::printf("start-up, %d runs:\n", runs);
-  report("exec to mapped", Summarize(mapped), "ms");
-  report("exec to shaped", Summarize(shaped), "ms");
-  report("exec to pixels on screen", Summarize(painted), "ms");
-  report("peak resident memory", Summarize(rss), "KiB");
+  for (std::size_t c = 0; c < clients.size(); ++c) {
+    std::printf("start-up of %s, %d runs:\n", clients[c].name.c_str(), runs);
+    report("exec to mapped", Summarize(times[c].mapped), "ms");
+    report("exec to shaped", Summarize(times[c].shaped), "ms");
+    report("exec to pixels on screen", Summarize(times[c].painted), "ms");
+    report("peak resident memory", Summarize(times[c].rss), "KiB");
+  }
+}
+
+// Instructions from exec until the client first waits idle after painting. callgrind counts
+// from the first instruction of the dynamic loader and writes a part of its profile each time
+// the client enters its idle wait (--dump-before=*WaitForEvents*: the program's
+// X11WindowSystem::WaitForEvents, bare_xlib's WaitForEvents, both just before their poll);
+// the count is the sum of the parts up to the first one in which XPutImage was called. Nothing
+// in the client is built for this; it is ended by SIGTERM once that part has been written.
+double CountStartUp(const std::string& display, const Client& client) {
+  char dir[] = "/tmp/screen_bench.XXXXXX";
+  if (!mkdtemp(dir)) Die("cannot make a directory for callgrind's output");
+  const std::string out = std::string(dir) + "/callgrind.out";
+  std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
+                                   "--dump-before=*WaitForEvents*"};
+  argv.insert(argv.end(), client.argv.begin(), client.argv.end());
+  Process p(argv, {{"DISPLAY", display}});
+  // A part is complete once its totals are written, which callgrind does last.
+  const auto readPart = [&](int part, std::string& text) {
+    std::FILE* f = std::fopen((out + "." + std::to_string(part)).c_str(), "r");
+    if (!f) return false;
+    text.clear();
+    char buffer[65536];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+    std::fclose(f);
+    return text.find("\ntotals:") != std::string::npos;
+  };
+  double total = 0;
+  int part = 1;
+  std::string text;
+  for (bool painted = false; !painted; ++part) {
+    if (!WaitUntil([&] { return readPart(part, text) || !p.Running(); }, 120s, 10ms) ||
+        !readPart(part, text))
+      Die("callgrind wrote no part " + std::to_string(part) + " for " + client.name + ": " +
+          p.Stderr());
+    const std::size_t at = text.find("\nsummary:");
+    if (at == std::string::npos) Die("callgrind's part has no summary");
+    total += std::strtod(text.c_str() + at + 10, nullptr);
+    painted = text.find("XPutImage") != std::string::npos;
+  }
+  p.Stop(SIGTERM);
+  for (int i = 0; i <= part; ++i) std::remove((out + (i ? "." + std::to_string(i) : "")).c_str());
+  rmdir(dir);
+  return total;
+}
+
+void CountStartUps(const std::string& display, int runs, const std::vector<Client>& clients) {
+  std::vector<std::vector<double>> counts(clients.size());
+  for (int i = 0; i < runs; ++i)
+    for (std::size_t c = 0; c < clients.size(); ++c)
+      counts[c].push_back(CountStartUp(display, clients[c]));
+  std::printf(
+      "instructions from exec to the first idle wait after painting (callgrind), %d runs:\n", runs);
+  for (std::size_t c = 0; c < clients.size(); ++c) {
+    const Summary s = Summarize(counts[c]);
+    std::printf("  %-34s median %10.0f  (min %.0f, max %.0f)\n", clients[c].name.c_str(), s.median,
+                s.min, s.max);
+  }
 }
 
 // Presses on the stem, sends `motions` motions along a zigzag as fast as XTest takes them, and
@@ -168,10 +275,11 @@ double Drag(XClient& x, Window window, int motions) {
   return ms;
 }
 
-void CatchUp(XClient& x, const std::string& display, int runs, int motions) {
+void CatchUp(XClient& x, const std::string& display, const std::string& program, int runs,
+             int motions) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
-    Running r = Start(x, display);
+    Running r = Start(x, display, program);
     x.Ping(r.window);
     times.push_back(Drag(x, r.window, motions));
     Close(x, r);
@@ -182,9 +290,10 @@ void CatchUp(XClient& x, const std::string& display, int runs, int motions) {
               s.median, s.min, s.max);
 }
 
-void Requests(XClient& x, const std::string& server_display, int motions) {
+void Requests(XClient& x, const std::string& server_display, const std::string& program,
+              int motions) {
   XProxy proxy(server_display);
-  Running r = Start(x, proxy.Display());
+  Running r = Start(x, proxy.Display(), program);
   x.Ping(r.window);
   proxy.Reset();
   Drag(x, r.window, motions);
@@ -221,10 +330,19 @@ Options Parse(int argc, char** argv) {
       o.runs = std::max(1, std::atoi(value().c_str()));
     else if (a == "--motions")
       o.motions = std::max(2, std::atoi(value().c_str()));
+    else if (a == "--program")
+      o.program = value();
+    else if (a == "--also")
+      o.also.push_back(value());
+    else if (a == "--callgrind")
+      o.callgrind = true;
+    else if (a == "--startup-only")
+      o.startupOnly = true;
     else if (a == "--smoke")
       o.smoke = true;
     else
-      Die("usage: screen_bench [--wm openbox] [--runs N] [--motions N] [--smoke]");
+      Die("usage: screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] "
+          "[--also PATH] [--callgrind] [--startup-only] [--smoke]");
   }
   if (o.smoke) {
     o.runs = 1;
@@ -246,11 +364,14 @@ int main(int argc, char** argv) {
         x.CreateSolidWindow({kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200}, kUnderlay);
     XLowerWindow(x.Dpy(), underlay);
     x.Sync();
-    std::printf("screen_bench: %s on Xvfb %s, window manager: %s\n", TOADSTOOL_PROGRAM,
+    std::printf("screen_bench: %s on Xvfb %s, window manager: %s\n", o.program.c_str(),
                 server.Display().c_str(), o.wm.c_str());
-    StartUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs, 10));
-    CatchUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs / 2, 3), o.motions);
-    Requests(x, server.Display(), o.motions);
+    const std::vector<Client> clients = StartUpClients(o);
+    StartUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs, 10), clients);
+    if (o.callgrind) CountStartUps(server.Display(), o.smoke ? 1 : 3, clients);
+    if (o.startupOnly) return 0;
+    CatchUp(x, server.Display(), o.program, o.smoke ? 1 : std::max(o.runs / 2, 3), o.motions);
+    Requests(x, server.Display(), o.program, o.motions);
   } catch (const std::exception& e) {
     Die(e.what());
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -588,6 +589,22 @@ TEST(PictureReader, PixelsOutsideTheBitmapReadInvalid) {
   EXPECT_EQ(bmp.Canvas().Pixels(3, 0), vcl::CLR_INVALID);
   EXPECT_EQ(bmp.Canvas().Pixels(0, 2), vcl::CLR_INVALID);
   EXPECT_EQ(bmp.Canvas().Pixels(-1, 0), vcl::CLR_INVALID);
+}
+
+TEST(PictureReader, CanvasReadsFollowResizesAndWrites) {
+  // The canvas reads the bitmap's pixels in place; a new size moves them.
+  vcl::TBitmap bmp;
+  bmp.LoadFromBMP(MakeBMP(3, 2, Distinct(6)));
+  bmp.SetSize(5, 4);
+  EXPECT_EQ(bmp.Canvas().Pixels(4, 3), vcl::clBlack);
+  EXPECT_EQ(bmp.Canvas().Pixels(5, 0), vcl::CLR_INVALID);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 4), vcl::CLR_INVALID);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, -1), vcl::CLR_INVALID);
+  EXPECT_EQ(bmp.Canvas().Pixels(INT_MIN, INT_MIN), vcl::CLR_INVALID);
+  bmp.Canvas().SetPixels(4, 3, vcl::clMaroon);
+  EXPECT_EQ(bmp.Canvas().Pixels(4, 3), vcl::clMaroon);
+  bmp.SetSize(0, 0);
+  EXPECT_EQ(bmp.Canvas().Pixels(0, 0), vcl::CLR_INVALID);
 }
 
 TEST(PictureReader, PictureKeepsItsBitmapWhenARecordIsRefused) {

@@ -14,16 +14,19 @@
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
 // queue and waiting), X11Capture.cpp (the pointer grab), X11Image.cpp (pixmaps and drawing),
 // X11Session.cpp (the session manager's client) and X11Startup.cpp (the launcher's startup
-// notification).
+// notification); X11PixelFormat.h turns colours into the visual's pixels without any Xlib call.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "X11PixelFormat.h"
 #include "X11Session.h"
 #include "vcl/WindowSystem.h"
 
@@ -38,12 +41,6 @@ struct TAtoms {
   Atom NET_WM_ICON;
   Atom MOTIF_WM_HINTS;
   Atom UTF8_STRING;
-};
-
-// How a TColor becomes a pixel value of the visual.
-struct TPixelFormat {
-  unsigned long RedMask, GreenMask, BlueMask;
-  unsigned long Pixel(TColor color) const;
 };
 
 // Collects the errors of the requests sent while it is in force instead of reporting them, for
@@ -67,6 +64,15 @@ class TErrorTrap {
 // before the DestroyNotify that follows them is handled) are expected and not reported.
 void AddOwnWindow(Window id);
 void RemoveOwnWindow(Window id);
+
+// How ConvertImage fills an image: rows written straight into the buffer where the layout is
+// a common one, or every pixel through XPutPixel, the way that works for any layout.
+enum class TConversion { Fastest, PixelByPixel };
+
+// Converts the pixels (the image's width by its height, top row first) into a new buffer for
+// `image`, which points at it when this returns; the caller keeps it while the image is used.
+std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const TColor> pixels,
+                                     XImage& image, TConversion conversion = TConversion::Fastest);
 
 // The server's name for an error code, e.g. "BadAlloc (insufficient resources for operation)".
 std::string ErrorText(Display* display, int error);

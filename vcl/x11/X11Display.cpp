@@ -8,7 +8,6 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
-#include <bit>
 #include <csignal>
 #include <cstring>
 #include <string>
@@ -109,18 +108,6 @@ std::string ErrorText(Display* display, int error) {
   return text;
 }
 
-unsigned long TPixelFormat::Pixel(TColor color) const {
-  auto channel = [](std::uint8_t value, unsigned long mask) -> unsigned long {
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
-    return (scaled << shift) & mask;
-  };
-  return channel(GetRValue(color), RedMask) | channel(GetGValue(color), GreenMask) |
-         channel(GetBValue(color), BlueMask);
-}
-
 X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format)
     : FDisplay(display), FAtoms(atoms), FFormat(format), FRoot(DefaultRootWindow(display)) {
   XGCValues values{};
@@ -167,7 +154,7 @@ std::unique_ptr<WindowSystem> OpenWindowSystem() {
 
   return std::make_unique<x11::X11WindowSystem>(
       display, x11::InternAtoms(display),
-      x11::TPixelFormat{visual->red_mask, visual->green_mask, visual->blue_mask});
+      x11::TPixelFormat(visual->red_mask, visual->green_mask, visual->blue_mask));
 }
 
 }  // namespace vcl

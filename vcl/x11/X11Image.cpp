@@ -1,11 +1,39 @@
-// Bitmaps on the server: converted to the visual once per content, kept in a pixmap that the
-// window system owns, and copied to a window on paint.
+// Bitmaps on the server: converted to the visual once per content (TPixelFormat), kept in a
+// pixmap that the window system owns, and copied to a window on paint.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "X11Backend.h"
 
 namespace vcl::x11 {
+
+std::unique_ptr<char[]> ConvertImage(const TPixelFormat& format, std::span<const TColor> pixels,
+                                     XImage& image, TConversion conversion) {
+  const TImageLayout layout{.BitsPerPixel = image.bits_per_pixel,
+                            .ByteOrder = image.byte_order == MSBFirst
+                                             ? TByteOrder::MostSignificantFirst
+                                             : TByteOrder::LeastSignificantFirst};
+  const bool byRows = conversion == TConversion::Fastest && TPixelFormat::WritesRowsOf(layout);
+  const auto stride = static_cast<std::size_t>(image.bytes_per_line);
+  const auto width = static_cast<std::size_t>(image.width);
+  const std::size_t size = stride * image.height;
+  // Rows written whole set every byte; XPutPixel leaves padding alone, so it gets a cleared
+  // buffer, or the server would be sent undefined bytes.
+  auto data =
+      byRows ? std::make_unique_for_overwrite<char[]>(size) : std::make_unique<char[]>(size);
+  image.data = data.get();
+  auto* bytes = reinterpret_cast<std::uint8_t*>(data.get());
+  for (int y = 0; y < image.height; ++y) {
+    const std::span<const TColor> row = pixels.subspan(y * width, width);
+    if (byRows) {
+      format.WriteRow(row, layout, {bytes + y * stride, stride});
+      continue;
+    }
+    for (int x = 0; x < image.width; ++x) XPutPixel(&image, x, y, format.Pixel(row[x]));
+  }
+  return data;
+}
 
 Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
   const auto cached = std::find_if(FUploaded.begin(), FUploaded.end(),
@@ -27,19 +55,12 @@ Pixmap X11WindowSystem::Upload(const TBitmap& bitmap) {
                 " bitmap to the screen's format");
     return 0;
   }
-  std::vector<char> data(static_cast<std::size_t>(ximage->bytes_per_line) * height);
-  ximage->data = data.data();
-  const std::span<const TColor> pixels = bitmap.ScanPixels();
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      XPutPixel(ximage, x, y, FFormat.Pixel(pixels[static_cast<std::size_t>(y) * width + x]));
-    }
-  }
+  const std::unique_ptr<char[]> data = ConvertImage(FFormat, bitmap.ScanPixels(), *ximage);
   // A server short of memory refuses the pixmap; the window then shows nothing of the bitmap.
   TErrorTrap trap(FDisplay);
   const Pixmap pixmap = XCreatePixmap(FDisplay, FRoot, width, height, depth);
   XPutImage(FDisplay, pixmap, FGC, ximage, 0, 0, 0, 0, width, height);
-  ximage->data = nullptr;  // the vector owns the pixels
+  ximage->data = nullptr;  // `data` owns the pixels
   XDestroyImage(ximage);
   if (const int error = trap.Check(); error != Success) {
     ReportError("cannot keep a bitmap on the X server: " + ErrorText(FDisplay, error));
