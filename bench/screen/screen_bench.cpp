@@ -1,7 +1,11 @@
 // screen_bench: the program on a real X server of its own (Xvfb, optionally under a window
 // manager), measured from the outside.
 //
-//   screen_bench [--wm openbox] [--runs N] [--motions N] [--smoke]
+//   screen_bench [--wm NAME] [--runs N] [--motions N] [--smoke]
+//
+// NAME is one of the window managers of the screen tests (none, openbox, icewm, fluxbox, xfwm4,
+// mutter, kwin, i3), started the same way. The program is started, found and judged by the
+// same code as in the screen tests (harness/Program.h).
 //
 // It prints
 //   start-up:  time from exec until the window is mapped, shaped and its pixels are on screen,
@@ -21,27 +25,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "XProxy.h"
-#include "harness/Picture.h"
 #include "harness/Process.h"
+#include "harness/Program.h"
 #include "harness/Servers.h"
 #include "harness/XClient.h"
-
-#ifndef TOADSTOOL_PROGRAM
-#error "TOADSTOOL_PROGRAM must name the program under measurement"
-#endif
 
 namespace {
 
 using namespace screen;
 
-constexpr Point kHome{247, 107};
 constexpr Point kGrab{135, 200};  // a pixel of the stem
-constexpr int kSize = 280;
-constexpr std::uint32_t kUnderlay = 0x00ff00;
 
 struct Options {
   std::string wm = "none";
@@ -77,15 +75,9 @@ struct Running {
 };
 
 Running Start(XClient& x, const std::string& display) {
-  Running r{Process({TOADSTOOL_PROGRAM}, {{"DISPLAY", display}}), None};
-  if (!WaitUntil(
-          [&] {
-            r.window = x.FindClient(r.process.Pid(), "Form1");
-            return (r.window != None && x.Viewable(r.window)) || !r.process.Running();
-          },
-          30s, 200us) ||
-      !r.process.Running())
-    Die("the program's window did not appear: " + r.process.Stderr());
+  Running r{StartProgram({{"DISPLAY", display}}), None};
+  r.window = WaitForWindow(x, r.process, 30s, 200us);
+  if (r.window == None) Die("the program's window did not appear: " + r.process.Stderr());
   return r;
 }
 
@@ -94,34 +86,22 @@ void Close(XClient& x, Running& r) {
   if (!r.process.Wait(10s)) Die("the program did not end on WM_DELETE_WINDOW");
 }
 
-std::vector<std::uint32_t> ExpectedPixels() {
-  const Picture& p = Toadstool();
-  std::vector<std::uint32_t> out(p.pixels.size());
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = p.Opaque(static_cast<int>(i) % p.width, static_cast<int>(i) / p.width) ? p.pixels[i]
-                                                                                    : kUnderlay;
-  return out;
-}
-
-void StartUp(XClient& x, const std::string& display, int runs) {
-  const auto expected = ExpectedPixels();
+void StartUp(XClient& x, const std::string& display, const WindowManagerInfo& wm, int runs) {
+  const auto& expected = ExpectedPixels();
   std::vector<double> mapped, shaped, painted, rss;
   for (int i = 0; i < runs; ++i) {
     const auto t0 = Clock::now();
-    Running r{Process({TOADSTOOL_PROGRAM}, {{"DISPLAY", display}}), None};
-    if (!WaitUntil(
-            [&] {
-              r.window = x.FindClient(r.process.Pid(), "Form1");
-              return r.window != None && x.Viewable(r.window);
-            },
-            30s, 200us))
-      Die("the program's window did not appear: " + r.process.Stderr());
+    Running r = Start(x, display);
     mapped.push_back(Ms(Clock::now() - t0));
     if (!WaitUntil([&] { return !x.ShapeRectangles(r.window, ShapeBounding).empty(); }, 30s, 200us))
       Die("the window gets no shape");
     shaped.push_back(Ms(Clock::now() - t0));
     const Point at = x.RootPosition(r.window);
-    if (!WaitUntil([&] { return x.Capture({at.x, at.y, kSize, kSize}) == expected; }, 30s, 200us))
+    if (!WaitUntil(
+            [&] {
+              return CaptureShows(x.Capture({at.x, at.y, kSize, kSize}), expected, wm);
+            },
+            30s, 200us))
       Die("the window does not show the picture");
     painted.push_back(Ms(Clock::now() - t0));
     Close(x, r);
@@ -224,7 +204,14 @@ Options Parse(int argc, char** argv) {
     else if (a == "--smoke")
       o.smoke = true;
     else
-      Die("usage: screen_bench [--wm openbox] [--runs N] [--motions N] [--smoke]");
+      Die("usage: screen_bench [--wm NAME] [--runs N] [--motions N] [--smoke]");
+  }
+  try {
+    WindowManagerNamed(o.wm);
+  } catch (const std::invalid_argument& e) {
+    std::string names;
+    for (const WindowManagerInfo& wm : WindowManagers()) names += " " + std::string(wm.name);
+    Die(std::string(e.what()) + "; --wm takes one of" + names);
   }
   if (o.smoke) {
     o.runs = 1;
@@ -238,17 +225,15 @@ Options Parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Options o = Parse(argc, argv);
   try {
+    const WindowManagerInfo& info = WindowManagerNamed(o.wm);
     XServer server;
     std::unique_ptr<WindowManager> wm;
     if (o.wm != "none") wm = std::make_unique<WindowManager>(o.wm, server.Display());
     XClient x(server.Display());
-    const Window underlay =
-        x.CreateSolidWindow({kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200}, kUnderlay);
-    XLowerWindow(x.Dpy(), underlay);
-    x.Sync();
-    std::printf("screen_bench: %s on Xvfb %s, window manager: %s\n", TOADSTOOL_PROGRAM,
+    CreateUnderlay(x, info);
+    std::printf("screen_bench: %s on Xvfb %s, window manager: %s\n", ProgramPath(),
                 server.Display().c_str(), o.wm.c_str());
-    StartUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs, 10));
+    StartUp(x, server.Display(), info, o.smoke ? 1 : std::max(o.runs, 10));
     CatchUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs / 2, 3), o.motions);
     Requests(x, server.Display(), o.motions);
   } catch (const std::exception& e) {
