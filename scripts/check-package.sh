@@ -39,7 +39,7 @@ status=0
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libx11-6 libxext6; do
-  if [[ ! " ${depends//,/ } " =~ [[:space:]]$lib[[:space:]] ]]; then
+  if [[ ! " ${depends//,/ } " =~ [[:space:]]${lib}[[:space:]] ]]; then
     echo "$0: Depends lacks $lib: $depends" >&2
     status=1
   fi

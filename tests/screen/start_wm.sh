@@ -10,7 +10,8 @@ set -eu
 export NO_AT_BRIDGE=1
 unset SESSION_MANAGER
 XDG_RUNTIME_DIR=$HOME/.run
-mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 case $1 in
   openbox) exec openbox --sm-disable ;;
@@ -20,7 +21,13 @@ case $1 in
     echo "LimitPosition=0" >"$HOME/.icewm/preferences"
     exec icewm
     ;;
-  fluxbox) exec fluxbox ;;
+  fluxbox)
+    # No wallpaper: fluxbox sets it through fbsetbg, in a session of its own, and fbsetbg
+    # shows its failures in an xmessage window there.
+    mkdir -p "$HOME/.fluxbox"
+    echo "background: none" >"$HOME/.fluxbox/overlay"
+    exec fluxbox
+    ;;
   xfwm4)
     # xfwm4 wants a D-Bus session; its compositor would make the screen lag behind the windows.
     exec dbus-run-session -- xfwm4 --compositor=off --sm-client-disable
