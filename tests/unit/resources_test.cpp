@@ -133,7 +133,7 @@ TEST(ResourcesEmbedded, MainIconIsTheIcoFile) {
 // ---------------------------------------------------------------------------------------------
 // The files' layouts.
 
-TEST(ResourcesBitmapFile, HeadersAreThoseOfPart12) {
+TEST(ResourcesBitmapFile, HeadersAreThoseOfAnUncompressed280By280BottomUp24BitFile) {
   const Bytes bmp = ReadFile(kResources / "toadstool.bmp");
   ASSERT_EQ(bmp.size(), 235254u);
   EXPECT_EQ(bmp[0], 0x42);
