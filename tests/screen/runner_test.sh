@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks that run_on_xvfb.sh ends its window manager with everything that came with it, even a
-# window manager that hangs when its display goes away. The command it runs notes the processes
-# of the window manager's home and stops them (SIGSTOP), so that none can end by itself; once the
-# runner is done, within a minute, none of them may be left.
+# window manager that hangs when its display goes away. The command it runs finds the window
+# manager (the runner's child that leads a process group), notes the processes that share its
+# private home and stops them (SIGSTOP), so that none can end by itself; once the runner is
+# done, within a minute, none of them may be left.
 #   runner_test.sh WINDOW_MANAGER
 set -u
 
@@ -10,7 +11,8 @@ here=$(dirname "$0")
 # shellcheck source=scripts/xvfb.sh
 . "$here/../../scripts/xvfb.sh"
 
-# Field $2 of /proc/$1/stat, counted after the command name: 20 is the start time.
+# Field $2 of /proc/$1/stat, counted after the command name: 2 is the parent, 3 the process
+# group, 20 the start time.
 stat_field() {
   sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d ' ' -f "$2"
 }
@@ -39,12 +41,15 @@ if [ "${1:-}" = --note-and-stop ]; then
     sleep 0.1
   done
   sleep 1
-  # The window manager has a home of its own; processes that end meanwhile show none.
+  # The window manager is the runner's child that leads a process group of its own. Its home
+  # is this run's alone, so what shares it came from the window manager.
   home=
-  for pid in $(processes_with DISPLAY "$DISPLAY" | cut -d ' ' -f 1); do
-    home=$(environment_of "$pid" HOME)
-    [ -n "$home" ] && [ "$home" != "$HOME" ] && break
-    home=
+  for dir in /proc/[0-9]*; do
+    pid=${dir#/proc/}
+    if [ "$(stat_field "$pid" 2)" = "$PPID" ] && [ "$(stat_field "$pid" 3)" = "$pid" ]; then
+      home=$(environment_of "$pid" HOME)
+      [ -n "$home" ] && break
+    fi
   done
   [ -n "$home" ] || { echo "found no process of the window manager" >&2; exit 1; }
   echo "$home" >"$notes.home"
