@@ -38,7 +38,9 @@ case $1 in
     exec dbus-run-session -- mutter --x11 --replace --sm-disable
     ;;
   kwin)
-    # KDE's window manager.
+    # KDE's window manager, compositing with OpenGL on Mesa's software renderer. That is what
+    # KDE's users see, and it is faster here than KWIN_COMPOSE=N: moving a redirected window
+    # makes the server repaint nothing below it.
     exec dbus-run-session -- kwin_x11 --replace
     ;;
   i3)
