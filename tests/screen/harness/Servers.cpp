@@ -109,7 +109,7 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout,
 }
 
 WindowManager::WindowManager(const std::string& name, const std::string& display) {
-  WindowManagerNamed(name);
+  WindowManagerNamed(name);  // throws for a name that start_wm.sh does not know
   std::string dir = (std::filesystem::temp_directory_path() / "screen-wm-XXXXXX").string();
   if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
   home_ = dir;
