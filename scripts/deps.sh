@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the other scripts: makes sure Debian packages are installed.
 #
 # As root, what is missing is installed with apt-get; otherwise the one apt-get line that is
@@ -25,4 +26,5 @@ require_packages() {
 }
 
 # What building the program needs.
+# shellcheck disable=SC2034 # read by the scripts that source this one
 BUILD_PACKAGES=(cmake make g++ libx11-dev libxext-dev libsm-dev libice-dev)

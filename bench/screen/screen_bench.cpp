@@ -1,8 +1,12 @@
 // screen_bench: the program on a real X server of its own (Xvfb, optionally under a window
 // manager), measured from the outside.
 //
-//   screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] [--also PATH]...
+//   screen_bench [--wm NAME] [--runs N] [--motions N] [--program PATH] [--also PATH]...
 //                [--callgrind] [--startup-only] [--smoke]
+//
+// NAME is one of the window managers of the screen tests (none, openbox, icewm, fluxbox, xfwm4,
+// mutter, kwin, i3), started the same way. The program is started, found and judged by the
+// same code as in the screen tests (harness/Program.h).
 //
 // It prints
 //   start-up:  time from exec until the window is mapped, shaped and its pixels are on screen,
@@ -31,18 +35,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "XProxy.h"
-#include "harness/Picture.h"
 #include "harness/Process.h"
+#include "harness/Program.h"
 #include "harness/Servers.h"
 #include "harness/XClient.h"
 
-#ifndef TOADSTOOL_PROGRAM
-#error "TOADSTOOL_PROGRAM must name the program under measurement"
-#endif
 #if !defined(TOADSTOOL_BARE_XLIB) || !defined(TOADSTOOL_PICTURE)
 #error "TOADSTOOL_BARE_XLIB and TOADSTOOL_PICTURE must name the bare Xlib client and its picture"
 #endif
@@ -51,16 +53,13 @@ namespace {
 
 using namespace screen;
 
-constexpr Point kHome{247, 107};
 constexpr Point kGrab{135, 200};  // a pixel of the stem
-constexpr int kSize = 280;
-constexpr std::uint32_t kUnderlay = 0x00ff00;
 
 struct Options {
   std::string wm = "none";
   int runs = 11;
   int motions = 2000;
-  std::string program = TOADSTOOL_PROGRAM;
+  std::string program = ProgramPath();
   std::vector<std::string> also;  // other builds whose start-up is measured in turn with it
   bool callgrind = false;
   bool startupOnly = false;
@@ -108,14 +107,8 @@ struct Running {
 
 Running Start(XClient& x, const std::string& display, const std::string& program) {
   Running r{Process({program}, {{"DISPLAY", display}}), None};
-  if (!WaitUntil(
-          [&] {
-            r.window = x.FindClient(r.process.Pid(), "Form1");
-            return (r.window != None && x.Viewable(r.window)) || !r.process.Running();
-          },
-          30s, 200us) ||
-      !r.process.Running())
-    Die("the program's window did not appear: " + r.process.Stderr());
+  r.window = WaitForWindow(x, r.process, 30s, 200us);
+  if (r.window == None) Die("the program's window did not appear: " + r.process.Stderr());
   return r;
 }
 
@@ -124,18 +117,10 @@ void Close(XClient& x, Running& r) {
   if (!r.process.Wait(10s)) Die("the program did not end on WM_DELETE_WINDOW");
 }
 
-std::vector<std::uint32_t> ExpectedPixels() {
-  const Picture& p = Toadstool();
-  std::vector<std::uint32_t> out(p.pixels.size());
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = p.Opaque(static_cast<int>(i) % p.width, static_cast<int>(i) / p.width) ? p.pixels[i]
-                                                                                    : kUnderlay;
-  return out;
-}
-
 // The two clients take turns, so that both see the same machine and the same server.
-void StartUp(XClient& x, const std::string& display, int runs, const std::vector<Client>& clients) {
-  const auto expected = ExpectedPixels();
+void StartUp(XClient& x, const std::string& display, const WindowManagerInfo& wm, int runs,
+             const std::vector<Client>& clients) {
+  const auto& expected = ExpectedPixels();
   struct Times {
     std::vector<double> mapped, shaped, painted, rss;
   };
@@ -145,12 +130,8 @@ void StartUp(XClient& x, const std::string& display, int runs, const std::vector
       Times& t = times[c];
       const auto t0 = Clock::now();
       Running r{Process(clients[c].argv, {{"DISPLAY", display}}), None};
-      if (!WaitUntil(
-              [&] {
-                r.window = x.FindClient(r.process.Pid(), "Form1");
-                return r.window != None && x.Viewable(r.window);
-              },
-              30s, 200us))
+      r.window = WaitForWindow(x, r.process, 30s, 200us);
+      if (r.window == None)
         Die(clients[c].name + "'s window did not appear: " + r.process.Stderr());
       t.mapped.push_back(Ms(Clock::now() - t0));
       if (!WaitUntil([&] { return !x.ShapeRectangles(r.window, ShapeBounding).empty(); }, 30s,
@@ -166,7 +147,7 @@ void StartUp(XClient& x, const std::string& display, int runs, const std::vector
       if (!WaitUntil(
               [&] {
                 return x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
-                       x.Capture({at.x, at.y, kSize, kSize}) == expected;
+                       CaptureShows(x.Capture({at.x, at.y, kSize, kSize}), expected, wm);
               },
               30s, 100us))
         Die(clients[c].name + "'s window does not show the picture");
@@ -341,8 +322,15 @@ Options Parse(int argc, char** argv) {
     else if (a == "--smoke")
       o.smoke = true;
     else
-      Die("usage: screen_bench [--wm openbox] [--runs N] [--motions N] [--program PATH] "
+      Die("usage: screen_bench [--wm NAME] [--runs N] [--motions N] [--program PATH] "
           "[--also PATH] [--callgrind] [--startup-only] [--smoke]");
+  }
+  try {
+    WindowManagerNamed(o.wm);
+  } catch (const std::invalid_argument& e) {
+    std::string names;
+    for (const WindowManagerInfo& wm : WindowManagers()) names += " " + std::string(wm.name);
+    Die(std::string(e.what()) + "; --wm takes one of" + names);
   }
   if (o.smoke) {
     o.runs = 1;
@@ -360,14 +348,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<WindowManager> wm;
     if (o.wm != "none") wm = std::make_unique<WindowManager>(o.wm, server.Display());
     XClient x(server.Display());
-    const Window underlay =
-        x.CreateSolidWindow({kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200}, kUnderlay);
-    XLowerWindow(x.Dpy(), underlay);
-    x.Sync();
+    const WindowManagerInfo& info = WindowManagerNamed(o.wm);
+    CreateUnderlay(x, info);
     std::printf("screen_bench: %s on Xvfb %s, window manager: %s\n", o.program.c_str(),
                 server.Display().c_str(), o.wm.c_str());
     const std::vector<Client> clients = StartUpClients(o);
-    StartUp(x, server.Display(), o.smoke ? 1 : std::max(o.runs, 10), clients);
+    StartUp(x, server.Display(), info, o.smoke ? 1 : std::max(o.runs, 10), clients);
     if (o.callgrind) CountStartUps(server.Display(), o.smoke ? 1 : 3, clients);
     if (o.startupOnly) return 0;
     CatchUp(x, server.Display(), o.program, o.smoke ? 1 : std::max(o.runs / 2, 3), o.motions);

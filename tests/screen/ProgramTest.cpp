@@ -1,48 +1,28 @@
 #include "ProgramTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
-#ifndef TOADSTOOL_PROGRAM
-#error "TOADSTOOL_PROGRAM must name the program under test"
-#endif
-
 namespace screen {
 
-const std::string& WindowManagerName() {
-  static const std::string name = [] {
-    const char* wm = std::getenv("SCREEN_WM");
-    return std::string(wm && *wm ? wm : "none");
+const WindowManagerInfo& CurrentWindowManager() {
+  static const WindowManagerInfo& wm = []() -> const WindowManagerInfo& {
+    const char* name = std::getenv("SCREEN_WM");
+    return WindowManagerNamed(name && *name ? name : "none");
   }();
-  return name;
+  return wm;
 }
 
 bool UnderWindowManager() {
-  return WindowManagerName() != "none";
-}
-
-Process StartProgram(const Process::Environment& env) {
-  // The desktop's session manager and launcher, if the tests run on one, stay out of it.
-  Process::Environment merged{{"SESSION_MANAGER", std::nullopt},
-                              {"DESKTOP_STARTUP_ID", std::nullopt}};
-  for (const auto& [name, value] : env) merged[name] = value;
-  return Process({TOADSTOOL_PROGRAM}, merged);
+  return CurrentWindowManager().name != "none";
 }
 
 OwnScreen::OwnScreen(const std::string& screen, const std::vector<std::string>& extra)
     : server(screen, extra) {
   if (UnderWindowManager())
-    wm = std::make_unique<WindowManager>(WindowManagerName(), server.Display());
-}
-
-Window WaitForWindow(const XClient& x, Process& program) {
-  Window window = None;
-  WaitUntil([&] {
-    if (!program.Running()) return true;
-    window = x.FindClient(program.Pid(), "Form1");
-    return window != None && x.Viewable(window);
-  });
-  return program.Running() ? window : None;
+    wm =
+        std::make_unique<WindowManager>(std::string(CurrentWindowManager().name), server.Display());
 }
 
 void ProgramTest::SetUp() {
@@ -54,9 +34,8 @@ void ProgramTest::SetUp() {
   // A test that failed half-way may have left buttons down or the pointer over the window.
   x_.ReleaseEverything();
   x_.MovePointer({x_.ScreenWidth() - 10, x_.ScreenHeight() - 10});
-  underlay_ = x_.CreateSolidWindow(kUnderlay, kUnderlayColour, ButtonPressMask | ButtonReleaseMask);
-  XLowerWindow(x_.Dpy(), underlay_);
-  x_.Sync();
+  underlay_ = CreateUnderlay(x_, CurrentWindowManager(), kUnderlay, kUnderlayColour,
+                             ButtonPressMask | ButtonReleaseMask);
 
   program_ = StartProgram(ProgramEnvironment());
   window_ = WaitForWindow(x_, program_);
@@ -75,8 +54,14 @@ void ProgramTest::TearDown() {
   if (frame_ != None && frame_ != window_) WaitUntil([&] { return !x_.Exists(frame_); });
   if (const std::string err = program_.Stderr(); !err.empty() && HasFailure())
     std::cerr << "the program's stderr:\n" << err;
-  if (underlay_ != None) x_.Destroy(underlay_);
+  if (underlay_ != None) x_.DestroyManaged(underlay_);
   x_.DiscardEvents();
+}
+
+Point ProgramTest::Placed(Point asked) const {
+  if (CurrentWindowManager().placement != Placement::kKeepsOnScreen) return asked;
+  return {std::clamp(asked.x, 0, x_.ScreenWidth() - kSize),
+          std::clamp(asked.y, 0, x_.ScreenHeight() - kSize)};
 }
 
 Point ProgramTest::WaitForPosition(Point expected) const {
@@ -122,28 +107,20 @@ void ProgramTest::ExpectPointerFree() const {
       << "the pointer stays grabbed after the buttons are up";
 }
 
-std::vector<std::uint32_t> ProgramTest::ExpectedPixels() const {
-  const Picture& p = Toadstool();
-  std::vector<std::uint32_t> out(p.pixels.size());
-  for (int y = 0; y < p.height; ++y)
-    for (int x = 0; x < p.width; ++x)
-      out[y * p.width + x] = p.Opaque(x, y) ? p.At(x, y) : kUnderlayColour;
-  return out;
-}
-
 ::testing::AssertionResult ProgramTest::PixelsBecome(const std::vector<std::uint32_t>& expected,
                                                      Clock::duration timeout) const {
   std::vector<std::uint32_t> seen;
   const Point at = Position();
   const Rect r{at.x, at.y, kSize, kSize};
-  if (WaitUntil([&] { return (seen = x_.Capture(r)) == expected; }, timeout, 10ms))
+  const WindowManagerInfo& wm = CurrentWindowManager();
+  if (WaitUntil([&] { return CaptureShows(seen = x_.Capture(r), expected, wm); }, timeout, 10ms))
     return ::testing::AssertionSuccess();
   std::ostringstream out;
   int wrong = 0;
   for (int y = 0; y < kSize; ++y)
     for (int x = 0; x < kSize; ++x) {
       const std::uint32_t want = expected[y * kSize + x], got = seen[y * kSize + x];
-      if (want == got) continue;
+      if (PixelShows(got, want, wm)) continue;
       if (++wrong <= 8)
         out << "\n  pixel " << ToString(Point{x, y}) << ": 0x" << std::hex << got << ", expected 0x"
             << want << std::dec;

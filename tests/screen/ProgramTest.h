@@ -1,5 +1,7 @@
 // The fixture of the screen tests: a solid underlay of a colour that the picture does not use,
 // then the program, started afresh for each test, with its window found and answering pings.
+// How the program is started and what it should show is the harness's (harness/Program.h),
+// which the screen benchmark shares.
 #pragma once
 
 // gtest comes first: Xlib's macros (None, Status, Bool) would break its headers.
@@ -16,18 +18,15 @@
 
 #include "harness/Picture.h"
 #include "harness/Process.h"
+#include "harness/Program.h"
 #include "harness/Servers.h"
 #include "harness/XClient.h"
 
 namespace screen {
 
 // "none" or the window manager that the wrapper script started (SCREEN_WM).
-const std::string& WindowManagerName();
+const WindowManagerInfo& CurrentWindowManager();
 bool UnderWindowManager();
-
-// Starts the program with `env` changes and nothing on stdin or stdout; without a session
-// manager or a launcher's startup ID unless `env` names them.
-Process StartProgram(const Process::Environment& env = {});
 
 // An X server of one test's own, for what must not happen to the shared one (losing it) or
 // needs another kind of screen; with the run's window manager on it.
@@ -38,24 +37,17 @@ struct OwnScreen {
   std::unique_ptr<WindowManager> wm;
 };
 
-// Waits for `program`'s window to be mapped on `x`'s server; None if the program ends first or
-// the window does not come.
-Window WaitForWindow(const XClient& x, Process& program);
-
 class ProgramTest : public ::testing::Test {
  protected:
-  static constexpr Point kHome{247, 107};
-  static constexpr int kSize = 280;
-  static constexpr std::uint32_t kUnderlayColour = 0x00ff00;
-  // Around the window's first place, with room to spare.
-  static constexpr Rect kUnderlay{kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200};
-
   void SetUp() override;
   void TearDown() override;
   // The changes to the environment that the program starts with.
   virtual Process::Environment ProgramEnvironment() const { return {}; }
 
   Point Position() const { return x_.RootPosition(window_); }
+  // Where the window comes to stand when the program moves it to `asked`: there, or as near as
+  // it is all on the screen under a window manager that keeps windows there.
+  Point Placed(Point asked) const;
   // Waits for the window's inside to stand at `expected`; the position last seen.
   Point WaitForPosition(Point expected) const;
   // Fails the test if the window moves away from `expected` within a short while, after the
@@ -75,10 +67,8 @@ class ProgramTest : public ::testing::Test {
   // Waits for the program to end; the status, or nothing after `timeout`.
   std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 10s);
   void ExpectPointerFree() const;
-  // What the screen should show over the window: the picture where it is opaque, the underlay
-  // elsewhere.
-  std::vector<std::uint32_t> ExpectedPixels() const;
-  // Waits until the window's rectangle on screen shows `expected`; describes the differences.
+  // Waits until the window's rectangle on screen shows `expected` (see CaptureShows); describes
+  // the differences.
   ::testing::AssertionResult PixelsBecome(const std::vector<std::uint32_t>& expected,
                                           Clock::duration timeout = kPatience) const;
 

@@ -25,9 +25,13 @@ unsigned long PixelOf(const Visual& v, std::uint32_t rgb) {
 class WindowOnAScreenOfDepth : public ::testing::TestWithParam<int> {};
 
 TEST_P(WindowOnAScreenOfDepth, ShowsEachColourScaledExactly) {
-  if (GetParam() == 30 && WindowManagerName() == "fluxbox") {
+  if (GetParam() == 30 && CurrentWindowManager().name == "fluxbox") {
     // fluxbox spins at full CPU on a 30-bit screen and never takes it over.
     GTEST_SKIP() << "fluxbox does not run on a 30-bit screen";
+  }
+  if (GetParam() == 15 && CurrentWindowManager().compositing == Compositing::kOn) {
+    // On a 15-bit screen their OpenGL compositors show black where the underlay stands.
+    GTEST_SKIP() << CurrentWindowManager().name << " does not composite a 15-bit screen";
   }
   OwnScreen own("1280x1024x" + std::to_string(GetParam()));
   XClient x(own.server.Display());
@@ -35,8 +39,7 @@ TEST_P(WindowOnAScreenOfDepth, ShowsEachColourScaledExactly) {
   ASSERT_EQ(visual.c_class, TrueColor);
   const unsigned long underlay = visual.green_mask;  // a colour the picture does not use
   ASSERT_FALSE(Toadstool().Uses(0x00ff00));
-  XLowerWindow(x.Dpy(), x.CreateSolidWindow({147, 7, 480, 480}, underlay));
-  x.Sync();
+  CreateUnderlay(x, CurrentWindowManager(), kUnderlay, static_cast<std::uint32_t>(underlay));
   Process program = StartProgram({{"DISPLAY", own.server.Display()}});
   const Window window = WaitForWindow(x, program);
   ASSERT_NE(window, None) << program.Stderr();
@@ -51,7 +54,8 @@ TEST_P(WindowOnAScreenOfDepth, ShowsEachColourScaledExactly) {
         const unsigned long want =
             picture.Opaque(px, py) ? PixelOf(visual, picture.At(px, py)) : underlay;
         const unsigned long pixel = shown[py * picture.width + px];
-        if (pixel != want) {
+        if (!PixelShows(static_cast<std::uint32_t>(pixel), static_cast<std::uint32_t>(want),
+                        CurrentWindowManager(), static_cast<std::uint32_t>(underlay))) {
           problem = "pixel " + ToString(Point{px, py}) + " is " + std::to_string(pixel) +
                     ", expected " + std::to_string(want);
           return false;

@@ -128,15 +128,15 @@ TEST_P(DragPath, PutsThePressedPixelUnderThePointer) {
   PressAt(c.grab);
   for (Point p : c.path(start_ + c.grab)) {
     x_.MovePointer(p, c.settle_each_step);
-    if (c.settle_each_step) ExpectAt(p - c.grab);
+    if (c.settle_each_step) ExpectAt(Placed(p - c.grab));
   }
   const Point pointer = c.path(start_ + c.grab).back();
   WaitForPointer(pointer);
-  ExpectAt(pointer - c.grab);
+  ExpectAt(Placed(pointer - c.grab));
   Release(1);
   // The drag is over: the pointer moves on alone.
   x_.MovePointer(pointer + Point{17, -9});
-  ExpectStaysAt(pointer - c.grab);
+  ExpectStaysAt(Placed(pointer - c.grab));
   ExpectPointerFree();
 }
 
@@ -168,10 +168,11 @@ TEST_F(DragTest, RepaintsWhatComesBackFromPastTheScreensEdge) {
   for (Point q : {Point{5, 5}, p}) {
     Move(q);
     WaitForPointer(q);
-    ExpectAt(q - kStem);
+    ExpectAt(Placed(q - kStem));
   }
   Release(1);
-  // Two thirds of the window were off the screen, with nothing kept of them.
+  // Two thirds of the window were off the screen, with nothing kept of them (unless the window
+  // manager kept the window on the screen).
   EXPECT_TRUE(PixelsBecome(ExpectedPixels()));
 }
 
@@ -281,7 +282,7 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
 // the moves that the window manager was still holding are lost. Stopped first, openbox holds
 // the moves of a whole drag.
 TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
-  if (WindowManagerName() != "openbox") GTEST_SKIP() << "stops and kills an openbox of its own";
+  if (CurrentWindowManager().name != "openbox") GTEST_SKIP() << "stops and kills an openbox of its own";
   OwnScreen own;
   XClient x(own.server.Display());
   Process program = StartProgram({{"DISPLAY", own.server.Display()}});

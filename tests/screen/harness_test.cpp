@@ -22,9 +22,8 @@ TEST(Harness, SeesShapePixelsAndInputOfAnotherClientsWindow) {
   XClient x;
   XClient other;
   const Rect where{300, 200, 40, 30};
-  const Window below = x.CreateSolidWindow({280, 180, 80, 70}, 0x00ff00, ButtonPressMask);
-  XLowerWindow(x.Dpy(), below);
-  x.Sync();
+  const Window below =
+      CreateUnderlay(x, CurrentWindowManager(), {280, 180, 80, 70}, 0x00ff00, ButtonPressMask);
 
   const Window w = other.CreateSolidWindow(where, 0x800000, ButtonPressMask);
   // A frame with a 10x10 hole at (10, 10).
@@ -49,9 +48,15 @@ TEST(Harness, SeesShapePixelsAndInputOfAnotherClientsWindow) {
     EXPECT_TRUE(pixels.count({5, 15}));
   }
 
-  const auto shot = x.Capture(where);
-  EXPECT_EQ(shot[15 * 40 + 15], 0x00ff00u);
-  EXPECT_EQ(shot[5 * 40 + 5], 0x800000u);
+  // A compositing window manager puts the window on the screen a frame later, and may draw a
+  // shadow in the hole.
+  std::vector<std::uint32_t> shot;
+  EXPECT_TRUE(WaitUntil([&] {
+    shot = x.Capture(where);
+    return PixelShows(shot[15 * 40 + 15], 0x00ff00, CurrentWindowManager()) &&
+           shot[5 * 40 + 5] == 0x800000u;
+  })) << std::hex
+      << "0x" << shot[15 * 40 + 15] << " in the hole, 0x" << shot[5 * 40 + 5] << " on the window";
 
   x.MovePointer({where.x + 15, where.y + 15});
   x.Button(1, true);

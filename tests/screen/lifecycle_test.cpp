@@ -105,8 +105,7 @@ TEST(LifecycleClosedDescriptors, AreOpenedOnDevNullAndTheProgramStillEnds) {
   };
   for (const Case& c : {Case{{0, 1, 2}, "<&- >&- 2>&-"}, Case{{2}, "2>&-"}}) {
     SCOPED_TRACE(c.redirections);
-    Process program(
-        {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirections, TOADSTOOL_PROGRAM});
+    Process program({"/bin/sh", "-c", std::string("exec \"$0\" ") + c.redirections, ProgramPath()});
     XClient x;
     const Window window = WaitForWindow(x, program);
     ASSERT_NE(window, None) << "the program did not start";

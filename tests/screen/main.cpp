@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
+#include <string>
 
 #include "ProgramTest.h"
 #include "harness/Servers.h"
@@ -15,9 +17,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "screen_tests: no DISPLAY; run it through run_on_xvfb.sh\n");
     return 2;
   }
-  if (screen::UnderWindowManager() && !screen::WaitForWindowManager(display)) {
-    std::fprintf(stderr, "screen_tests: %s did not take over %s\n",
-                 screen::WindowManagerName().c_str(), display);
+  try {
+    if (screen::UnderWindowManager() && !screen::WaitForWindowManager(display)) {
+      std::fprintf(stderr, "screen_tests: %s did not take over %s\n",
+                   std::string(screen::CurrentWindowManager().name).c_str(), display);
+      return 2;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screen_tests: %s\n", e.what());
     return 2;
   }
   return RUN_ALL_TESTS();

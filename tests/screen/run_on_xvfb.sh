@@ -1,22 +1,31 @@
 #!/bin/sh
 # Runs a command on an Xvfb of its own, with or without a window manager, then ends both.
-#   run_on_xvfb.sh none|openbox|icewm|fluxbox|xfwm4 COMMAND [ARGUMENT...]
+#   run_on_xvfb.sh none|openbox|icewm|fluxbox|xfwm4|mutter|kwin|i3 COMMAND [ARGUMENT...]
 # The server picks a free display through -displayfd, so any number of these can run at once.
 # Backing store is off (-bs): what reappears after being covered is the client's own repaint.
+# The window manager runs in a process group of its own, which ends with everything it started;
+# no wait here can outlast a process that hangs while it ends.
 set -u
+
+here=$(dirname "$0")
+# shellcheck source=scripts/xvfb.sh
+. "$here/../../scripts/xvfb.sh"
 
 wm=$1
 shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/screen-XXXXXX") || exit 1
 xvfb_pid=
-wm_pid=
+wm_group=
 
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
-  # The window manager's whole process group. KILL: fluxbox can miss a TERM while it is losing
-  # its display, and a test's window manager has nothing to save.
-  [ -n "$wm_pid" ] && kill -KILL -- "-$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait
+  # KILL: fluxbox can miss a TERM while it is losing its display, and a test's window manager
+  # has nothing to save. dash's kill takes no "--", so the group is written as -PGID.
+  if [ -n "$wm_group" ]; then
+    kill -KILL "-$wm_group" 2>/dev/null
+    reap "$wm_group"
+  fi
+  [ -n "$xvfb_pid" ] && end_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -30,31 +39,21 @@ fail() {
   exit 1
 }
 
-# --pdeathsig: the servers go with this script even if it is killed outright.
-setpriv --pdeathsig KILL Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -bs \
-  3>"$work/display" </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-tries=0
-until grep -q '^[0-9][0-9]*$' "$work/display" 2>/dev/null; do
-  kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start"
-  tries=$((tries + 1))
-  [ "$tries" -gt 1200 ] && fail "Xvfb did not report a display within 60 s"
-  sleep 0.05
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+start_xvfb "$work" -screen 0 1280x1024x24 -bs || fail "no X server"
 
 case $wm in
   none) ;;
-  openbox | icewm | fluxbox | xfwm4)
-    # A home of its own, and a process group of its own (setsid) to end it with all it started.
+  openbox | icewm | fluxbox | xfwm4 | mutter | kwin | i3)
+    # A home of its own, so that no user's settings reach the tests. setsid makes the window
+    # manager the leader of a new process group, whose number is its process id: it is not a
+    # group leader already, so setsid need not fork.
     home=$work/home
     mkdir -p "$home"
     HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache \
       XDG_DATA_HOME=$home/.local/share \
-      setpriv --pdeathsig KILL setsid sh "$(dirname "$0")/start_wm.sh" "$wm" \
+      setpriv --pdeathsig KILL setsid sh "$here/start_wm.sh" "$wm" \
       </dev/null >"$work/wm.log" 2>&1 &
-    wm_pid=$!
+    wm_group=$!
     ;;
   *) fail "unknown window manager '$wm'" ;;
 esac

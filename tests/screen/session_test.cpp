@@ -55,7 +55,7 @@ class SessionTest : public ProgramTest {
 TEST_F(SessionTest, RegistersAsAClientThatNeedsNoRestart) {
   const SessionManager::Client client = Registered();
   using Values = std::vector<std::string>;
-  const Values program{TOADSTOOL_PROGRAM};
+  const Values program{ProgramPath()};
   const auto value = [&](const char* name) {
     const auto it = client.properties.find(name);
     return it == client.properties.end() ? Values{"(not set)"} : it->second;

@@ -34,7 +34,7 @@ TEST_F(WindowTest, RepaintsWhatAnotherWindowUncovers) {
   constexpr std::uint32_t kCover = 0xff00ff;
   ASSERT_FALSE(Toadstool().Uses(kCover));
   ASSERT_EQ(WaitForPosition(kHome), kHome);
-  const auto expected = ExpectedPixels();
+  const auto& expected = ExpectedPixels();
   ASSERT_TRUE(PixelsBecome(expected));
   // Rectangles relative to the window.
   const Rect covers[] = {
@@ -49,7 +49,8 @@ TEST_F(WindowTest, RepaintsWhatAnotherWindowUncovers) {
     const Window cover =
         x_.CreateSolidWindow({kHome.x + c.x, kHome.y + c.y, c.width, c.height}, kCover);
     ASSERT_TRUE(WaitUntil([&] {
-      return x_.Capture({kHome.x, kHome.y, kSize, kSize}) != expected;
+      return !CaptureShows(x_.Capture({kHome.x, kHome.y, kSize, kSize}), expected,
+                           CurrentWindowManager());
     })) << "the cover does not show";
     x_.Destroy(cover);
     EXPECT_TRUE(PixelsBecome(expected));
@@ -133,9 +134,7 @@ TEST(WindowOnA16BitScreen, ShowsEachColourOfThePictureAsAColourOfItsOwn) {
   OwnScreen own("1280x1024x16");
   XClient x(own.server.Display());
   constexpr unsigned long kGreen = 0x07e0;  // 5-6-5
-  const Window underlay = x.CreateSolidWindow({147, 7, 480, 480}, kGreen);
-  XLowerWindow(x.Dpy(), underlay);
-  x.Sync();
+  CreateUnderlay(x, CurrentWindowManager(), kUnderlay, kGreen);
   Process program = StartProgram({{"DISPLAY", own.server.Display()}});
   const Window window = WaitForWindow(x, program);
   ASSERT_NE(window, None) << program.Stderr();
@@ -152,7 +151,8 @@ TEST(WindowOnA16BitScreen, ShowsEachColourOfThePictureAsAColourOfItsOwn) {
         const std::uint32_t colour = picture.At(px, py);
         const unsigned long want =
             picture.Opaque(px, py) ? as.emplace(colour, pixel).first->second : kGreen;
-        if (pixel != want) {
+        if (!PixelShows(static_cast<std::uint32_t>(pixel), static_cast<std::uint32_t>(want),
+                        CurrentWindowManager(), kGreen)) {
           problem = "pixel " + ToString(Point{px, py}) + " is " + std::to_string(pixel) +
                     ", expected " + std::to_string(want);
           return false;

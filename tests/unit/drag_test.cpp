@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PrintTo.h"
+#include "ProgramForm.h"
 #include "TestApplication.h"
 #include "Unit1.h"
 
@@ -16,32 +17,6 @@ namespace {
 
 constexpr int kLeft = 247;
 constexpr int kTop = 107;
-
-// The program's form on a recording window system, made anew for each case.
-struct ProgramForm {
-  ProgramForm() {
-    t.App.CreateForm(Form1);
-    t.Windows->Calls.clear();
-  }
-  ~ProgramForm() { Form1 = nullptr; }
-
-  void Send(const TWindowEvent& event) {
-    TWindowEvent e = event;
-    e.Window = Form1->Handle();
-    Form1->HandleEvent(e);
-  }
-  // A left press at a client point of the window where it stands now.
-  void Grab(int x, int y) {
-    Send(MouseDown(TMouseButton::mbLeft, Form1->Left() + x, Form1->Top() + y));
-  }
-  std::vector<std::string> TakeCalls() {
-    auto calls = std::move(t.Windows->Calls);
-    t.Windows->Calls.clear();
-    return calls;
-  }
-
-  TestApplication t;
-};
 
 enum class State { Idle, Dragging };
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PrintTo.h"
+#include "ProgramForm.h"
 #include "TestApplication.h"
 #include "Unit1.h"
 #include "vcl/PositionTracker.h"
@@ -15,22 +16,6 @@
 using namespace vcl;
 
 namespace {
-
-struct ProgramForm {
-  ProgramForm() { t.App.CreateForm(Form1); }
-  ~ProgramForm() { Form1 = nullptr; }
-  // Straight to the form, whether or not the loop would still run.
-  void Send(TWindowEvent event) {
-    event.Window = Form1->Handle();
-    Form1->HandleEvent(event);
-  }
-  std::vector<std::string> TakeCalls() {
-    auto calls = std::move(t.Windows->Calls);
-    t.Windows->Calls.clear();
-    return calls;
-  }
-  TestApplication t;
-};
 
 TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
   ProgramForm s;

@@ -241,7 +241,7 @@ TEST(ResourcesEmbedded, MainIconIsTheIcoFile) {
 // ---------------------------------------------------------------------------------------------
 // The files' layouts.
 
-TEST(ResourcesBitmapFile, HeadersAreThoseOfA280By280BottomUpBitmapOf24Bits) {
+TEST(ResourcesBitmapFile, HeadersAreThoseOfAnUncompressed280By280BottomUp24BitFile) {
   const Bytes bmp = ReadFile(kResources / "toadstool.bmp");
   ASSERT_EQ(bmp.size(), 235254u);
   EXPECT_EQ(bmp[0], 0x42);

@@ -20,13 +20,17 @@ for tool in valgrind Xvfb xdotool; do
   fi
 done
 
+# shellcheck source=scripts/xvfb.sh
+source "$(dirname "$0")/../../scripts/xvfb.sh"
+
 work=$(mktemp -d)
 xvfb_pid=
 program_pid=
+# shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
-  [[ -n $program_pid ]] && kill "$program_pid" 2>/dev/null
-  [[ -n ${SM_PID:-} ]] && kill "$SM_PID" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+  [[ -n $program_pid ]] && end_process "$program_pid"
+  [[ -n ${SM_PID:-} ]] && end_process "$SM_PID"
+  [[ -n $xvfb_pid ]] && end_process "$xvfb_pid"
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,13 +57,7 @@ wait_for() {
   done
 }
 
-# The server picks a free display number itself and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
-  </dev/null >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display_known() { [[ $(wc -l <"$work/display") -ge 1 ]]; }
-wait_for display_known || { cat "$work/xvfb.log" >&2; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb "$work" -screen 0 1024x768x24 || fail "no X server"
 
 # The desktop's own session manager and launcher, if any, stay out of it.
 unset SESSION_MANAGER DESKTOP_STARTUP_ID
@@ -80,7 +78,7 @@ window=$(timeout 120 xdotool search --sync --onlyvisible --class '^Toadstool$' |
 [[ -n $window ]] || fail "no visible window of class Toadstool appeared"
 
 at() {  # true when the window's top-left corner is at ($1, $2) on the screen
-  local X= Y=
+  local X='' Y=
   eval "$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | grep -E '^[XY]=')"
   [[ $X == "$1" && $Y == "$2" ]]
 }
@@ -105,7 +103,7 @@ esac
 
 ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 wait_for ended || fail "the program did not end after the $ending"
-wait "$program_pid"
+reap "$program_pid"
 status=$?
 program_pid=
 

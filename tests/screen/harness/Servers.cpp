@@ -19,6 +19,31 @@
 
 namespace screen {
 
+std::span<const WindowManagerInfo> WindowManagers() {
+  using enum Compositing;
+  using enum Placement;
+  using enum Shadows;
+  static constexpr WindowManagerInfo kAll[] = {
+      {"none", kOff, kFree, kNone},
+      {"openbox", kOff, kFree, kNone},
+      // With LimitPosition=0, which start_wm.sh sets.
+      {"icewm", kOff, kFree, kNone},
+      {"fluxbox", kOff, kFree, kNone},
+      // With its compositor off.
+      {"xfwm4", kOff, kFree, kNone},
+      {"mutter", kOn, kKeepsOnScreen, kDrawn},
+      {"kwin", kOn, kKeepsOnScreen, kNone},
+      {"i3", kOff, kFree, kNone},
+  };
+  return kAll;
+}
+
+const WindowManagerInfo& WindowManagerNamed(std::string_view name) {
+  for (const WindowManagerInfo& wm : WindowManagers())
+    if (wm.name == name) return wm;
+  throw std::invalid_argument("unknown window manager '" + std::string(name) + "'");
+}
+
 XServer::XServer(const std::string& screen, const std::vector<std::string>& extra) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
@@ -53,7 +78,8 @@ void XServer::Kill() {
   unlink(("/tmp/.X11-unix/X" + n).c_str());
 }
 
-bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
+bool WaitForWindowManager(const std::string& display, Clock::duration timeout,
+                          const std::function<bool()>& gone) {
   XClient x(display);
   const auto deadline = Clock::now() + timeout;
   const auto left = [&] { return std::max(Clock::duration{}, deadline - Clock::now()); };
@@ -63,16 +89,17 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
             XGetWindowAttributes(x.Dpy(), x.Root(), &a);
             // Selecting substructure redirection on the root is what makes a window manager;
             // not all of them (fluxbox) also take the WM_S0 selection.
-            return (a.all_event_masks & SubstructureRedirectMask) != 0;
+            return (a.all_event_masks & SubstructureRedirectMask) != 0 || gone();
           },
-          left(), 5ms))
+          left(), 5ms) ||
+      gone())
     return false;
   // Owning the screen is not yet managing it: openbox drops map requests that arrive while it
   // is still starting. A window of our own that gets mapped shows that it has got going; its
   // request is repeated in case the first one was dropped.
   const Window probe = XCreateSimpleWindow(x.Dpy(), x.Root(), 0, 0, 10, 10, 0, 0, 0);
   bool managed = false;
-  while (!managed && left() > Clock::duration{}) {
+  while (!managed && !gone() && left() > Clock::duration{}) {
     XMapWindow(x.Dpy(), probe);
     x.Sync();
     managed = WaitUntil([&] { return x.Viewable(probe); }, std::min<Clock::duration>(left(), 1s));
@@ -82,6 +109,7 @@ bool WaitForWindowManager(const std::string& display, Clock::duration timeout) {
 }
 
 WindowManager::WindowManager(const std::string& name, const std::string& display) {
+  WindowManagerNamed(name);  // throws for a name that start_wm.sh does not know
   std::string dir = (std::filesystem::temp_directory_path() / "screen-wm-XXXXXX").string();
   if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp failed");
   home_ = dir;
@@ -93,7 +121,7 @@ WindowManager::WindowManager(const std::string& name, const std::string& display
                       {"XDG_DATA_HOME", (home_ / ".local/share").string()},
                       {"SESSION_MANAGER", std::nullopt}},
                      -1, Process::Group::kOwn);
-  if (!WaitForWindowManager(display))
+  if (!WaitForWindowManager(display, 2 * kPatience, [&] { return !process_.Running(); }))
     throw std::runtime_error(name + " did not take over the screen: " + process_.Stderr());
 }
 

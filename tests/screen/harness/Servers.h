@@ -3,7 +3,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "Process.h"
 
@@ -26,14 +29,46 @@ class XServer {
   std::string display_;
 };
 
-// Waits until a window manager owns WM_S0 and redirects the root window's substructure; true if
-// that happened within `timeout`.
-bool WaitForWindowManager(const std::string& display, Clock::duration timeout = 2 * kPatience);
+// Waits until a window manager redirects the root window's substructure and maps windows; true if
+// that happened within `timeout`. Gives up early once `gone` is true.
+bool WaitForWindowManager(
+    const std::string& display, Clock::duration timeout = 2 * kPatience,
+    const std::function<bool()>& gone = [] { return false; });
+
+// What a test must allow for in a window manager's own policies.
+enum class Compositing {
+  kOff,
+  // It paints the screen itself and puts override-redirect windows above the windows it
+  // manages, whatever their stacking order says.
+  kOn,
+};
+enum class Placement {
+  kFree,  // a window may be moved partly past every edge of the screen
+  // A window that its program moves partly past an edge of the screen is pulled back, so that
+  // all of it is on the screen.
+  kKeepsOnScreen,
+};
+enum class Shadows {
+  kNone,
+  kDrawn,  // around a window without a frame too, following its shape
+};
+
+struct WindowManagerInfo {
+  std::string_view name;
+  Compositing compositing;
+  Placement placement;
+  Shadows shadows;
+};
+
+// "none" first, then every window manager that start_wm.sh can start.
+std::span<const WindowManagerInfo> WindowManagers();
+// The entry named `name`; throws std::invalid_argument if there is none.
+const WindowManagerInfo& WindowManagerNamed(std::string_view name);
 
 class WindowManager {
  public:
-  // Starts `name` (openbox, icewm, fluxbox or xfwm4; see start_wm.sh) on `display` with a
-  // private HOME and waits for it.
+  // Starts `name` (one of WindowManagers() but "none"; see start_wm.sh) on `display` with a
+  // private HOME, in a process group of its own, and waits for it.
   WindowManager(const std::string& name, const std::string& display);
   ~WindowManager();
   WindowManager(const WindowManager&) = delete;

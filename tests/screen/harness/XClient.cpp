@@ -204,6 +204,29 @@ Window XClient::CreateSolidWindow(const Rect& r, std::uint32_t rgb, long event_m
   return w;
 }
 
+Window XClient::CreateDesktopWindow(const Rect& r, std::uint32_t rgb, long event_mask) const {
+  XSetWindowAttributes a{};
+  a.background_pixel = rgb;
+  a.event_mask = event_mask | StructureNotifyMask;
+  const Window w = XCreateWindow(dpy_, root_, r.x, r.y, static_cast<unsigned>(r.width),
+                                 static_cast<unsigned>(r.height), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixel | CWEventMask, &a);
+  XSizeHints place{};
+  place.flags = USPosition | PPosition | PWinGravity;
+  place.x = r.x;
+  place.y = r.y;
+  place.win_gravity = StaticGravity;
+  XSetWMNormalHints(dpy_, w, &place);
+  const Atom desktop = AtomOf("_NET_WM_WINDOW_TYPE_DESKTOP");
+  XChangeProperty(dpy_, w, AtomOf("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&desktop), 1);
+  XMapWindow(dpy_, w);
+  XSync(dpy_, False);
+  WaitUntil([&] { return Viewable(w) && Geometry(w) == r; });
+  if (!(event_mask & StructureNotifyMask)) XSelectInput(dpy_, w, event_mask);
+  return w;
+}
+
 void XClient::Destroy(Window w) const {
   XDestroyWindow(dpy_, w);
   XSync(dpy_, False);

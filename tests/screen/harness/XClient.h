@@ -85,6 +85,9 @@ class XClient {
   // A solid override-redirect window that no window manager touches; `rgb` is taken as the
   // pixel value, which it is on a 24-bit TrueColor screen.
   Window CreateSolidWindow(const Rect& r, std::uint32_t rgb, long event_mask = NoEventMask) const;
+  // A solid window that a window manager manages as part of the desktop: at the place it asks
+  // for, without a frame, below every other window. Returns once it is shown there.
+  Window CreateDesktopWindow(const Rect& r, std::uint32_t rgb, long event_mask = NoEventMask) const;
   void Destroy(Window w) const;
   // Destroys a window that a window manager may manage and waits until it has let go of it.
   // Until then the window manager may still act on the window's id, which the server hands out
