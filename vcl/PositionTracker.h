@@ -19,6 +19,8 @@ class TPositionTracker {
   void Sent(TPoint position, unsigned long serial);
   // The position to take from a report, if any.
   std::optional<TPoint> Report(TPoint position, unsigned long serial);
+  // Whether moves are in flight that no report has answered yet.
+  bool Unanswered() const { return FCount > 0; }
 
  private:
   struct TMove {
