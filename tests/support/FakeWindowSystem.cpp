@@ -86,6 +86,8 @@ bool FakeWindowSystem::NextEvent(TWindowEvent& event) {
 
 void FakeWindowSystem::WaitForEvents(int, std::optional<TTimePoint> deadline) {
   if (!Queue.empty()) return;
+  // A real loop would spin here, waking at once again and again.
+  if (deadline && *deadline <= Clock) throw std::logic_error("the loop waits for a past deadline");
   if (!Arrivals.empty() && (!deadline || Arrivals.front().At <= *deadline)) {
     Clock = std::max(Clock, Arrivals.front().At);
     Queue.push_back(std::move(Arrivals.front().Event));

@@ -48,7 +48,7 @@ class FakeWindowSystem final : public vcl::WindowSystem {
   void DrawBitmap(vcl::HWND window, const vcl::TBitmap& bitmap, vcl::TPoint at,
                   std::span<const vcl::TRect> clip) override;
   bool NextEvent(vcl::TWindowEvent& event) override;
-  // Throws std::logic_error when the loop would wait for ever.
+  // Throws std::logic_error when the loop would wait for ever or spin.
   void WaitForEvents(int wakeFd, std::optional<vcl::TTimePoint> deadline) override;
   vcl::TTimePoint Now() const override { return Clock; }
 
