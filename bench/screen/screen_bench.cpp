@@ -1,7 +1,7 @@
 // screen_bench: the program on a real X server of its own (Xvfb, optionally under a window
 // manager), measured from the outside.
 //
-//   screen_bench [--wm openbox] [--program PATH] [--only
+//   screen_bench [--wm openbox|icewm|fluxbox|xfwm4|silent] [--program PATH] [--only
 //   startup,catchup,requests,paced,burst,flood]
 //                [--runs N] [--motions N] [--rate HZ] [--duration S] [--smoke]
 //
@@ -20,6 +20,8 @@
 //   burst:     200 motions sent at once (a stalled machine catching up, a tablet's pen): the
 //              catch-up after the last one and how often the window moved meanwhile;
 //   flood:     the catch-up after 20,000 motions as fast as they go.
+// --wm silent runs a window manager of the benchmark's own that frames windows and moves them as
+// asked but never reports where they went (silent_wm.cpp).
 // --program measures another build of the program, e.g. an older one, under the same conditions.
 // --smoke makes one short run of each, to show that the benchmark itself still works.
 #include <X11/Xlib.h>
@@ -43,6 +45,9 @@
 
 #ifndef TOADSTOOL_PROGRAM
 #error "TOADSTOOL_PROGRAM must name the program under measurement"
+#endif
+#ifndef SILENT_WM
+#error "SILENT_WM must name the window manager that answers no move"
 #endif
 
 namespace {
@@ -355,7 +360,7 @@ std::vector<std::string> Split(const std::string& list) {
 
 Options Parse(int argc, char** argv) {
   static const char* kUsage =
-      "usage: screen_bench [--wm openbox] [--program PATH] "
+      "usage: screen_bench [--wm openbox|icewm|fluxbox|xfwm4|silent] [--program PATH] "
       "[--only startup,catchup,requests,paced,burst,flood] [--runs N] [--motions N] [--rate HZ] "
       "[--duration S] [--smoke]";
   static const std::vector<std::string> kParts = {"startup", "catchup", "requests",
@@ -405,7 +410,13 @@ int main(int argc, char** argv) {
   try {
     XServer server;
     std::unique_ptr<WindowManager> wm;
-    if (o.wm != "none") wm = std::make_unique<WindowManager>(o.wm, server.Display());
+    Process silent;
+    if (o.wm == "silent") {
+      silent = Process({SILENT_WM}, {{"DISPLAY", server.Display()}});
+      if (!WaitForWindowManager(server.Display())) Die("silent_wm did not take over the screen");
+    } else if (o.wm != "none") {
+      wm = std::make_unique<WindowManager>(o.wm, server.Display());
+    }
     XClient x(server.Display());
     const Window underlay =
         x.CreateSolidWindow({kHome.x - 100, kHome.y - 100, kSize + 200, kSize + 200}, kUnderlay);
