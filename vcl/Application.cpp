@@ -100,15 +100,12 @@ void TApplication::Run() {
       Take(event);
       continue;
     }
+    std::optional<TTimePoint> deadline;
     if (FHeldMotion) {
       ReleaseHeldMotion(TRelease::WhenDue);
       if (!FHeldMotion) continue;
-    }
-    std::optional<TTimePoint> deadline;
-    if (FHeldMotion) {
-      if (const TForm* form = FindForm(*this, FHeldMotion->Window)) {
-        deadline = form->MoveAnswerDeadline();
-      }
+      // Still held, so its form is there and waits.
+      deadline = FindForm(*this, FHeldMotion->Window)->MoveAnswerDeadline();
     }
     Windows().WaitForEvents(FSignalFd, deadline);
     signalfd_siginfo info;

@@ -4,6 +4,7 @@
 // it) reports positions later. A report that echoes a move still in flight, or that was made
 // before the oldest move in flight was processed, says nothing new: taking it would pull a
 // dragged window back. Any other report is the window manager's own word and is followed.
+// Until every move is answered, the form's next pointer motion waits (TApplication::Take).
 #pragma once
 
 #include <array>

@@ -116,8 +116,13 @@ Running Start(XClient& x, const std::string& display) {
 }
 
 void Close(XClient& x, Running& r) {
+  const Window frame = x.FrameOf(r.window);
   x.SendProtocol(r.window, "WM_DELETE_WINDOW");
   if (!r.process.Wait(10s)) Die("the program did not end on WM_DELETE_WINDOW");
+  // The next program's window gets the same id from the server. A window manager that is still
+  // working through this one's requests would apply them to that window.
+  if (frame != r.window && frame != None && !WaitUntil([&] { return !x.Exists(frame); }))
+    Die("the window manager keeps the frame of a closed window");
 }
 
 std::vector<std::uint32_t> ExpectedPixels() {
@@ -195,8 +200,11 @@ double Zigzag(XClient& x, Window window, Point p, int motions) {
   x.Sync();
   const auto sent = Clock::now();
   const Point target = last - kGrab;
-  if (WaitForValue([&] { return x.RootPosition(window); }, target, 10s, 300s, 100us) != target)
-    Die("the window does not reach the end of the drag");
+  const Point reached =
+      WaitForValue([&] { return x.RootPosition(window); }, target, 10s, 300s, 100us);
+  if (reached != target)
+    Die("the window stops at " + ToString(reached) + ", not at the end of the drag " +
+        ToString(target));
   return Ms(Clock::now() - sent);
 }
 
