@@ -118,13 +118,21 @@ void TApplication::Run() {
     }
     TWindowEvent event;
     if (Windows().NextEvent(event)) {
-      Dispatch(event);
+      Take(event);
       continue;
     }
-    Windows().WaitForEvents(FSignalFd);
+    std::optional<TTimePoint> deadline;
+    if (FHeldMotion) {
+      ReleaseHeldMotion(TRelease::WhenDue);
+      if (!FHeldMotion) continue;
+      // Still held, so its form is there and waits.
+      deadline = FindForm(*this, FHeldMotion->Window)->MoveAnswerDeadline();
+    }
+    Windows().WaitForEvents(FSignalFd, deadline);
   }
   // The program ends here: the forms go with their windows and regions now, while everything
   // they give back to is still alive, rather than somewhere in the order of static destruction.
+  FHeldMotion.reset();
   FMainForm = nullptr;
   DestroyComponents();
   if (FExitCode != 0) std::exit(FExitCode);
@@ -143,7 +151,54 @@ void TApplication::TerminateOnError(std::string_view reason) {
 
 void TApplication::ProcessMessages() {
   TWindowEvent event;
-  while (!FTerminated && Windows().NextEvent(event)) Dispatch(event);
+  while (!FTerminated && Windows().NextEvent(event)) Take(event);
+  if (!FTerminated) ReleaseHeldMotion(TRelease::WhenDue);
+}
+
+// On the original platform a position write returns only once the window has moved, so the
+// next motion cannot reach a handler before the last move has taken effect, and the motions
+// that come meanwhile merge into one. Here a write sends its request and returns at once; were
+// every motion handled as it comes, the requests would pile up in a window manager that answers
+// slowly, and the window would trail the pointer further the longer a drag goes on. So once a
+// form has moved, its next motion waits until the window manager (or, with none, the server)
+// has reported the moves, or until the form's patience runs out, in case it never does; newer
+// motions replace the one held, and any other input lets it through first, so that handlers
+// see events in the order they came. Position reports are no input: they pass a held motion,
+// and one of them is the answer it waits for.
+void TApplication::Take(TWindowEvent& event) {
+  switch (event.Kind) {
+    case TWindowEventKind::MouseMove:
+      if (FHeldMotion && FHeldMotion->Window != event.Window) ReleaseHeldMotion(TRelease::Now);
+      if (FTerminated) return;
+      if (FHeldMotion || AwaitsMoveAnswer(event.Window)) {
+        FHeldMotion = std::move(event);
+        ReleaseHeldMotion(TRelease::WhenDue);
+        return;
+      }
+      break;
+    case TWindowEventKind::Configure:
+      Dispatch(event);
+      ReleaseHeldMotion(TRelease::WhenDue);
+      return;
+    default:
+      ReleaseHeldMotion(TRelease::Now);
+      if (FTerminated) return;
+      break;
+  }
+  Dispatch(event);
+}
+
+void TApplication::ReleaseHeldMotion(TRelease when) {
+  if (!FHeldMotion) return;
+  if (when == TRelease::WhenDue && AwaitsMoveAnswer(FHeldMotion->Window)) return;
+  const TWindowEvent motion = std::move(*FHeldMotion);
+  FHeldMotion.reset();
+  Dispatch(motion);
+}
+
+bool TApplication::AwaitsMoveAnswer(HWND window) const {
+  const TForm* form = FindForm(*this, window);
+  return form && form->AwaitsMoveAnswer(Windows().Now());
 }
 
 void TApplication::Dispatch(const TWindowEvent& event) {

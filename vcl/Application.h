@@ -2,11 +2,13 @@
 //
 // Start reading at TApplication::Run (Application.cpp): it shows the main form, then takes
 // events from the window system one at a time and hands each to its form (TForm::HandleEvent,
-// Forms.cpp). Signals that ask the program to end are read in the same loop.
+// Forms.cpp). Signals that ask the program to end are read in the same loop. A pointer motion
+// may be held back for a while after its form has moved (TApplication::Take).
 #pragma once
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,9 +58,13 @@ class TApplication : public TComponent {
 
  private:
   void FinishCreateForm(TForm& form);
+  void Take(TWindowEvent& event);
   void Dispatch(const TWindowEvent& event);
   // Whether a signal that ends the program has come, without waiting.
   bool SignalArrived();
+  enum class TRelease { WhenDue, Now };
+  void ReleaseHeldMotion(TRelease when);
+  bool AwaitsMoveAnswer(HWND window) const;
 
   std::string FTitle;
   TIcon FIcon;
@@ -67,6 +73,8 @@ class TApplication : public TComponent {
   int FExitCode = 0;
   int FSignalFd = -1;
   std::unique_ptr<WindowSystem> FWindows;
+  // The newest motion for a form that still waits for the answer to its moves.
+  std::optional<TWindowEvent> FHeldMotion;
 };
 
 // The application object, created before main runs.

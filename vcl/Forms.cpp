@@ -130,6 +130,11 @@ void TForm::SendPosition() {
   if (!FHandle) return;
   const TPoint position{FLeft, FTop};
   FPosition.Sent(position, Windows().Move(FHandle, position));
+  FLastMoveSent = Windows().Now();
+}
+
+bool TForm::AwaitsMoveAnswer(TTimePoint now) const {
+  return FPosition.Unanswered() && now < MoveAnswerDeadline();
 }
 
 void TForm::Show() {

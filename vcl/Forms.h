@@ -6,6 +6,7 @@
 // Application.h, which this header includes, as the original platform's Forms unit holds both.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -98,6 +99,15 @@ class TForm : public TControl {
   // system refused it.
   bool AdoptRegion(HRGN region, bool redraw);
 
+  // How long the pointer's next motion may wait for the window manager to answer a move.
+  static constexpr std::chrono::milliseconds kMoveAnswerPatience{50};
+  // Whether the window manager (or, with none, the server) has still to report moves that the
+  // form wrote, the last of them less than kMoveAnswerPatience before `now`. The loop holds the
+  // next motion back meanwhile (TApplication::Take).
+  bool AwaitsMoveAnswer(TTimePoint now) const;
+  // When that wait ends at the latest.
+  TTimePoint MoveAnswerDeadline() const { return FLastMoveSent + kMoveAnswerPatience; }
+
  protected:
   // Helpers for Published(): a component field and the three kinds of handler.
   template <class C>
@@ -159,6 +169,7 @@ class TForm : public TControl {
   std::unique_ptr<TCanvas> FCanvas;
   const std::vector<TRect>* FPaintRects = nullptr;  // set while OnPaint runs
   TPositionTracker FPosition;
+  TTimePoint FLastMoveSent;
   TPointerCapture FCapture;
 };
 

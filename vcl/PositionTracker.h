@@ -6,6 +6,7 @@
 // dragged window back. Any other report is the window manager's own word and is followed.
 // When a window manager lets go of the window or dies, the moves it was holding are lost: the
 // position then reported is the truth, and only moves sent after it are still to come.
+// Until every move is answered, the form's next pointer motion waits (TApplication::Take).
 #pragma once
 
 #include <array>
@@ -24,6 +25,8 @@ class TPositionTracker {
   // The window stands at `position`, and every move sent before `serial` is lost or done. The
   // position to take, unless later moves are still in flight.
   std::optional<TPoint> Reset(TPoint position, unsigned long serial);
+  // Whether moves are in flight that no report has answered yet.
+  bool Unanswered() const { return FCount > 0; }
 
  private:
   struct TMove {

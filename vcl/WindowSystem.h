@@ -5,8 +5,10 @@
 // names an Xlib type, so the form logic can be read and tested without a display.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ namespace vcl {
 
 // A window of the window system; 0 is none.
 using HWND = unsigned long;
+
+// A moment on the clock that the message loop's deadlines are measured by.
+using TTimePoint = std::chrono::steady_clock::time_point;
 
 // Whether the window manager puts a frame with a caption around the window.
 enum class TWindowFrame { Framed, Frameless };
@@ -92,8 +97,12 @@ class WindowSystem {
 
   // The next event already received, without waiting; false when there is none.
   virtual bool NextEvent(TWindowEvent& event) = 0;
-  // Waits until an event may be ready or wakeFd becomes readable; sends what is buffered first.
-  virtual void WaitForEvents(int wakeFd) = 0;
+  // Waits until an event may be ready, wakeFd becomes readable or the deadline, if there is
+  // one, has passed; sends what is buffered first.
+  virtual void WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) = 0;
+  // The time now, for deadlines given to WaitForEvents. A test's double may keep a clock of its
+  // own.
+  virtual TTimePoint Now() const { return std::chrono::steady_clock::now(); }
 };
 
 // Opens the window system that the program runs on; throws Exception with one line naming what

@@ -219,8 +219,10 @@ void XProxy::FromServer(const char* data, std::size_t size) {
       ++counts_.errors;
     else if (wire.u8(at) == 1)
       ++counts_.replies;
-    else
+    else {
       ++counts_.events[code];
+      if (wire.u8(at) & 0x80) ++counts_.synthetic[code];
+    }
     at += total;
   }
   down_.erase(0, at);

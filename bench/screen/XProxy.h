@@ -15,7 +15,8 @@ class XProxy {
     std::array<std::uint64_t, 256> requests{};  // by major opcode
     std::uint64_t replies = 0;
     std::uint64_t errors = 0;
-    std::array<std::uint64_t, 128> events{};  // by event code, sent_event bit cleared
+    std::array<std::uint64_t, 128> events{};     // by event code, sent_event bit cleared
+    std::array<std::uint64_t, 128> synthetic{};  // those of them that a client sent
     std::uint64_t Requests() const;
   };
 

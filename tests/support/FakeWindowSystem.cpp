@@ -88,7 +88,20 @@ bool FakeWindowSystem::NextEvent(TWindowEvent& event) {
   return true;
 }
 
-void FakeWindowSystem::WaitForEvents(int) {}
+void FakeWindowSystem::WaitForEvents(int, std::optional<TTimePoint> deadline) {
+  if (!Queue.empty()) return;
+  // A real loop would spin here, waking at once again and again.
+  if (deadline && *deadline <= Clock) throw std::logic_error("the loop waits for a past deadline");
+  if (!Arrivals.empty() && (!deadline || Arrivals.front().At <= *deadline)) {
+    Clock = std::max(Clock, Arrivals.front().At);
+    Queue.push_back(std::move(Arrivals.front().Event));
+    Arrivals.pop_front();
+  } else if (deadline) {
+    Clock = std::max(Clock, *deadline);
+  } else {
+    throw std::logic_error("the loop waits for an event that never comes");
+  }
+}
 
 // The unit tests run on this double; a test that asks the application to open a display gets
 // an empty one.

@@ -1,5 +1,6 @@
 // A window system that records what the class library asks of it and delivers events that a
-// test queues, so that forms and handlers can be tested without a display.
+// test queues, so that forms and handlers can be tested without a display. Its clock stands
+// still except while the loop waits: then it runs on to the next arrival or the deadline.
 #pragma once
 
 #include <deque>
@@ -24,6 +25,14 @@ class FakeWindowSystem final : public vcl::WindowSystem {
   std::vector<Window> Windows;
   std::deque<vcl::TWindowEvent> Queue;
   unsigned long NextSerial = 1;
+  // Events that come later, in the order of their times; each joins the queue when the loop
+  // waits and the clock has reached it.
+  struct Arrival {
+    vcl::TTimePoint At;
+    vcl::TWindowEvent Event;
+  };
+  std::deque<Arrival> Arrivals;
+  vcl::TTimePoint Clock;
 
   Window& Only() { return Windows.at(0); }
 
@@ -40,7 +49,9 @@ class FakeWindowSystem final : public vcl::WindowSystem {
   void DrawBitmap(vcl::HWND window, const vcl::TBitmap& bitmap, vcl::TPoint at,
                   std::span<const vcl::TRect> clip) override;
   bool NextEvent(vcl::TWindowEvent& event) override;
-  void WaitForEvents(int wakeFd) override;
+  // Throws std::logic_error when the loop would wait for ever or spin.
+  void WaitForEvents(int wakeFd, std::optional<vcl::TTimePoint> deadline) override;
+  vcl::TTimePoint Now() const override { return Clock; }
 
  private:
   Window* Find(vcl::HWND id);

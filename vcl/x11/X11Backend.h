@@ -99,7 +99,7 @@ class X11WindowSystem final : public WindowSystem {
   void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                   std::span<const TRect> clip) override;
   bool NextEvent(TWindowEvent& event) override;
-  void WaitForEvents(int wakeFd) override;
+  void WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) override;
 
  private:
   struct TWindow {

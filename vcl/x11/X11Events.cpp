@@ -4,8 +4,10 @@
 // table in Translate); events that the class library has no use for are dropped there.
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 
 #include "X11Backend.h"
 
@@ -42,14 +44,21 @@ bool X11WindowSystem::NextEvent(TWindowEvent& event) {
   return false;
 }
 
-void X11WindowSystem::WaitForEvents(int wakeFd) {
+void X11WindowSystem::WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) {
   XFlush(FDisplay);
   if (XEventsQueued(FDisplay, QueuedAlready) > 0) return;
   // poll passes over a negative descriptor: no wake descriptor, no session manager.
   pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0},
                   {wakeFd, POLLIN, 0},
                   {FSession.Descriptor(), POLLIN, 0}};
-  while (poll(fds, std::size(fds), -1) < 0 && errno == EINTR) {
+  for (;;) {
+    int timeout = -1;
+    if (deadline) {
+      // Rounded up: waking before the deadline would only mean waiting again.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Now()).count();
+      timeout = static_cast<int>(std::clamp<decltype(left)>(left, 0, 60'000));
+    }
+    if (poll(fds, std::size(fds), timeout) >= 0 || errno != EINTR) break;
   }
   if (fds[2].revents != 0) FSession.Process();
 }
