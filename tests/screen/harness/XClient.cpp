@@ -151,10 +151,9 @@ Window XClient::FrameOf(Window w) const {
   }
 }
 
-std::vector<XRectangle> XClient::ShapeRectangles(Window w, int kind, int* ordering) const {
+std::vector<XRectangle> XClient::ShapeRectangles(Window w, int kind) const {
   int count = 0, order = 0;
   XPtr<XRectangle> rects(XShapeGetRectangles(dpy_, w, kind, &count, &order));
-  if (ordering) *ordering = order;
   if (!rects) return {};
   return {rects.get(), rects.get() + count};
 }
@@ -357,10 +356,6 @@ int XClient::TryGrabPointer() const {
   if (r == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
   XSync(dpy_, False);
   return r;
-}
-
-Window XClient::SelectionOwner(const char* selection) const {
-  return XGetSelectionOwner(dpy_, AtomOf(selection));
 }
 
 }  // namespace screen

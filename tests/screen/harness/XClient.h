@@ -75,7 +75,7 @@ class XClient {
   Rect Geometry(Window w) const;       // root position and size, border excluded
   int BorderWidth(Window w) const;
   Window FrameOf(Window w) const;  // the ancestor that is a child of the root (maybe w)
-  std::vector<XRectangle> ShapeRectangles(Window w, int kind, int* ordering = nullptr) const;
+  std::vector<XRectangle> ShapeRectangles(Window w, int kind) const;
 
   // Pixels of the screen as 0xRRGGBB, rows from the top; on a 24-bit TrueColor screen only.
   std::vector<std::uint32_t> Capture(const Rect& r) const;
@@ -117,7 +117,6 @@ class XClient {
   // GrabSuccess if nobody held it, AlreadyGrabbed, or GrabFrozen while a window manager's
   // passive grab holds the pointer until it replays a press.
   int TryGrabPointer() const;
-  Window SelectionOwner(const char* selection) const;
 
  private:
   Display* dpy_ = nullptr;
