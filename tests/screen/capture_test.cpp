@@ -387,7 +387,7 @@ TEST_F(CaptureLost, IsNoRelease) {
       [&] {
         XMapWindow(x_.Dpy(), window_);
         x_.Sync();
-        return WaitUntil([&] { return x_.Viewable(window_); }, 1s);
+        return WaitUntil([&] { return ShownInFrame(x_, window_); }, 1s);
       },
       kPatience, 0ms));
   ASSERT_TRUE(x_.Ping(window_));

@@ -20,12 +20,7 @@ Process StartProgram(const Process::Environment& env) {
   return Process({ProgramPath()}, merged);
 }
 
-namespace {
-
-// Whether `w` is viewable and stands inside its frame. A reparenting window manager may show a
-// window before it has placed the frame: kwin maps the window in a frame of 1 by 1 at (0, 0)
-// first, and moves and sizes the frame a few milliseconds later.
-bool Shown(const XClient& x, Window w) {
+bool ShownInFrame(const XClient& x, Window w) {
   if (!x.Viewable(w)) return false;
   const Rect inside = x.Geometry(w), frame = x.Geometry(x.FrameOf(w));
   return frame.x <= inside.x && frame.y <= inside.y &&
@@ -33,7 +28,6 @@ bool Shown(const XClient& x, Window w) {
          inside.y + inside.height <= frame.y + frame.height;
 }
 
-}  // namespace
 
 Window WaitForWindow(const XClient& x, Process& program, Clock::duration timeout,
                      Clock::duration interval) {
@@ -43,7 +37,7 @@ Window WaitForWindow(const XClient& x, Process& program, Clock::duration timeout
       [&] {
         if (!program.Running()) return true;
         window = x.FindClient(program.Pid(), "Form1");
-        shown = window != None && Shown(x, window);
+        shown = window != None && ShownInFrame(x, window);
         return shown;
       },
       timeout, interval);

@@ -27,6 +27,11 @@ const char* ProgramPath();
 // manager or a launcher's startup ID unless `env` names them.
 Process StartProgram(const Process::Environment& env = {});
 
+// Whether `w` is viewable and stands inside its frame. A reparenting window manager may show a
+// window before it has placed the frame: kwin maps the window in a frame of 1 by 1 at (0, 0)
+// first, and moves and sizes the frame a few milliseconds later.
+bool ShownInFrame(const XClient& x, Window w);
+
 // Waits for `program`'s window to be shown on `x`'s server, inside its frame if it has one,
 // looking every `interval`; None if the program ends first or the window does not come within
 // `timeout`.
