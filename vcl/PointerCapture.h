@@ -36,7 +36,6 @@ class TPointerCapture {
   TRoute Route(const TWindowEvent& event, TPointerPlace place);
   // The window system ended the capture by itself.
   void Lost() { FCaptured = false; }
-  bool Captured() const { return FCaptured; }
 
   // Called for each press that reaches the form: whether it is the second of a double click.
   bool DoubleClick(TMouseButton button, TPoint root, unsigned long time);
