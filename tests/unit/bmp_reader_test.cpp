@@ -12,22 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "Bytes.h"
 #include "vcl/Graphics.h"
 
 namespace {
 
 using vcl::TColor;
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
 
 // A 24-bit BMP file of the given pixels (top row first). A negative height stores the rows
 // top-down. Fill bytes at the end of each row are 0xEE, so that reading them as pixels shows.

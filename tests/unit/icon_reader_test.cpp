@@ -12,20 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "vcl/Graphics.h"
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
-  b[at] = static_cast<std::uint8_t>(v);
-  b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  Put16(b, at, v & 0xFFFF);
-  Put16(b, at + 2, v >> 16);
-}
 
 // The colour of palette entry `i`, 0xRRGGBB; no two alike, none symmetric in red and blue.
 std::uint32_t PaletteColour(int i) {
