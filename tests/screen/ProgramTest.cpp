@@ -45,6 +45,9 @@ void ProgramTest::SetUp() {
   ASSERT_NE(window_, None) << "the program's window did not appear";
   frame_ = x_.FrameOf(window_);
   ASSERT_TRUE(x_.Ping(window_)) << "the program does not answer _NET_WM_PING";
+  // A window manager that placed the window elsewhere (i3) is asked once more at the first
+  // paint, and moves it a little later: the tests start from where it then stands.
+  WaitUntil([&] { return Position() == kHome; }, 2s);
 }
 
 void ProgramTest::TearDown() {
