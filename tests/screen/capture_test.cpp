@@ -301,7 +301,10 @@ class CaptureTable : public ProgramTest, public ::testing::WithParamInterface<Ca
       return;
     }
     ASSERT_TRUE(x_.Ping(window_));
-    EXPECT_EQ(x_.TryGrabPointer(), AlreadyGrabbed) << "the program does not hold the pointer";
+    // A window manager's click-to-focus grab (kwin's) may hand the press on only after the
+    // ping has been answered.
+    EXPECT_TRUE(WaitUntil([&] { return x_.TryGrabPointer() == AlreadyGrabbed; }, 2s, 10ms))
+        << "the program does not hold the pointer";
   }
 
   void ReleaseAll() {
