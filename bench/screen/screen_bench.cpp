@@ -303,8 +303,9 @@ double Drag(XClient& x, Window window, int motions) {
   return ms;
 }
 
-void CatchUp(XClient& x, const std::string& display, const std::string& program, int runs,
-             int motions) {
+// `title` names the drag in the report: a catch-up or a flood.
+void CatchUp(XClient& x, const std::string& display, const std::string& program, const char* title,
+             int runs, int motions) {
   std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     Running r = Start(x, display, program);
@@ -313,7 +314,7 @@ void CatchUp(XClient& x, const std::string& display, const std::string& program,
     Close(x, r);
   }
   const Summary s = Summarize(times);
-  std::printf("drag catch-up, %d motions, %d runs:\n", motions, runs);
+  std::printf("%s, %d motions, %d runs:\n", title, motions, runs);
   std::printf("  %-34s median %8.1f ms  (min %.1f, max %.1f)\n", "last motion to final place",
               s.median, s.min, s.max);
 }
@@ -543,12 +544,13 @@ int main(int argc, char** argv) {
       if (o.callgrind) CountStartUps(display, o.smoke ? 1 : 3, clients);
     }
     if (o.Measures("catchup"))
-      CatchUp(x, display, o.program, o.smoke ? 1 : std::max(o.runs / 2, 3), o.motions);
+      CatchUp(x, display, o.program, "drag catch-up", o.smoke ? 1 : std::max(o.runs / 2, 3),
+              o.motions);
     if (o.Measures("requests")) Requests(x, display, o.program, o.motions);
     if (o.Measures("paced")) Paced(x, display, o.program, o.rate, o.duration);
     if (o.Measures("burst")) Burst(x, display, o.program, o.smoke ? 1 : 5, 200);
     if (o.Measures("flood"))
-      CatchUp(x, display, o.program, o.smoke ? 1 : 3, o.smoke ? 2000 : 20000);
+      CatchUp(x, display, o.program, "flood", o.smoke ? 1 : 3, o.smoke ? 2000 : 20000);
   } catch (const std::exception& e) {
     Die(e.what());
   }
