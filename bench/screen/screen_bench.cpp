@@ -172,13 +172,23 @@ void StartUp(XClient& x, const std::string& display, const WindowManagerInfo& wm
       // One pixel of the stem is watched, since a whole capture at every look would keep the
       // server busy; both clients paint the picture in one request, so once that pixel is
       // there the rest is, which the whole capture then confirms.
-      const Point at = x.RootPosition(r.window);
+      // A window manager may move the window after showing it (i3 maps it a few pixels off,
+      // and the program moves it back), so its place is looked up again now and then; not at
+      // every look, which would add a round trip to each.
+      Point at = x.RootPosition(r.window);
+      auto placed = Clock::now();
       const std::vector<std::uint32_t> stem{
           expected[static_cast<std::size_t>(kGrab.y) * kSize + kGrab.x]};
       if (!WaitUntil(
               [&] {
-                return x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
-                       CaptureShows(x.Capture({at.x, at.y, kSize, kSize}), expected, wm);
+                if (x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
+                    CaptureShows(x.Capture({at.x, at.y, kSize, kSize}), expected, wm))
+                  return true;
+                if (Clock::now() - placed > 5ms) {
+                  at = x.RootPosition(r.window);
+                  placed = Clock::now();
+                }
+                return false;
               },
               30s, 100us))
         Die(clients[c].name + "'s window does not show the picture");
