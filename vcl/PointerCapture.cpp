@@ -15,16 +15,15 @@ TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPoint
 
   TRoute route;
   route.ToForm = FCaptured || place == TPointerPlace::OverShape;
-  if (!route.ToForm) {
-    route.Change = TCaptureChange::Release;
-  } else if (left && press) {
+  if (route.ToForm && left && press) {
     FCaptured = true;
     route.Change = TCaptureChange::Take;
-  } else if (left && FCaptured) {
+  } else if (route.ToForm && left && FCaptured) {
     FCaptured = false;
     route.Change = TCaptureChange::Release;
-  } else if (press && !FCaptured) {
-    // The press made the window system hold the pointer, but only a left press captures it.
+  } else if (!route.ToForm || (press && !FCaptured)) {
+    // Dropped, or a press that made the window system hold the pointer although only a left
+    // press captures it: the hold goes back at once.
     route.Change = TCaptureChange::Release;
   }
   return route;
