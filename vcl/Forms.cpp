@@ -192,16 +192,10 @@ void TForm::HandleEvent(const TWindowEvent& event) {
       FCapture.Lost();
       break;
     case TWindowEventKind::Configure:
-      if (const auto position = FPosition.Report(event.Root, event.Serial)) {
-        FLeft = position->X;
-        FTop = position->Y;
-      }
+      TakePosition(FPosition.Report(event.Root, event.Serial));
       break;
     case TWindowEventKind::Unmanaged:
-      if (const auto position = FPosition.Reset(event.Root, event.Serial)) {
-        FLeft = position->X;
-        FTop = position->Y;
-      }
+      TakePosition(FPosition.Reset(event.Root, event.Serial));
       break;
     case TWindowEventKind::Destroyed:
       WindowDestroyed();
@@ -212,6 +206,12 @@ void TForm::HandleEvent(const TWindowEvent& event) {
     case TWindowEventKind::EndSession:
       break;  // the application's to handle, not a form's
   }
+}
+
+void TForm::TakePosition(std::optional<TPoint> position) {
+  if (!position) return;
+  FLeft = position->X;
+  FTop = position->Y;
 }
 
 void TForm::Paint(const std::vector<TRect>& rects) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -142,6 +143,8 @@ class TForm : public TControl {
 
   WindowSystem& Windows() const;
   void SendPosition();
+  // Where the window system says the window stands, when the tracker takes it.
+  void TakePosition(std::optional<TPoint> position);
   void Paint(const std::vector<TRect>& rects);
   void Pointer(const TWindowEvent& event);
   // Whether a client point is over the window's shape where the form has put it.

@@ -108,6 +108,7 @@ class X11WindowSystem final : public WindowSystem {
     TWindowSizing Sizing = TWindowSizing::Resizable;
     bool Reparented = false;     // the window manager put it in a frame
     bool Shown = false;          // it has been viewable
+    bool Settled = false;        // what follows the first showing has been done
     std::vector<TRect> Exposed;  // collected until the last Expose of a series
   };
 
@@ -145,7 +146,8 @@ class X11WindowSystem final : public WindowSystem {
   // manager's client ID, the launcher's startup ID, and the position the form asked for.
   void SetClientLeader(Window id);
   void SetStartupId(Window id);
-  void FirstShown(TWindow& window);
+  // After the first paint of a shown window, once the queue is empty.
+  void SettleShownWindows();
   void ConfirmPlacement(const TWindow& window);
   void SendStartupRemove(Window from);
 

@@ -45,6 +45,7 @@ bool X11WindowSystem::NextEvent(TWindowEvent& event) {
 }
 
 void X11WindowSystem::WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) {
+  SettleShownWindows();
   XFlush(FDisplay);
   if (XEventsQueued(FDisplay, QueuedAlready) > 0) return;
   // poll passes over a negative descriptor: no wake descriptor, no session manager.
@@ -88,7 +89,7 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
 
 bool X11WindowSystem::TranslateExpose(XEvent& xevent, TWindow& window, TWindowEvent& event) {
   const XExposeEvent& e = xevent.xexpose;
-  if (!window.Shown) FirstShown(window);
+  window.Shown = true;
   window.Exposed.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
   if (e.count > 0) return false;  // more of the same series follow
   event.Kind = TWindowEventKind::Paint;

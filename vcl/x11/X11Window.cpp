@@ -195,10 +195,15 @@ void X11WindowSystem::Show(HWND window) {
   XMapWindow(FDisplay, window);
 }
 
-void X11WindowSystem::FirstShown(TWindow& window) {
-  window.Shown = true;
-  ConfirmPlacement(window);
-  SendStartupRemove(window.Id);
+void X11WindowSystem::SettleShownWindows() {
+  // Done when the loop is idle, after the first paint has gone out, so that the round trip of
+  // the placement check does not hold up the first pixels.
+  for (TWindow& window : FWindows) {
+    if (!window.Shown || window.Settled) continue;
+    window.Settled = true;
+    ConfirmPlacement(window);
+    SendStartupRemove(window.Id);
+  }
 }
 
 void X11WindowSystem::ConfirmPlacement(const TWindow& window) {
