@@ -500,7 +500,7 @@ bool Write(const std::filesystem::path& path, const Bytes& bytes) {
              static_cast<std::streamsize>(bytes.size()));
   file.close();
   if (!file) {
-    std::fprintf(stderr, "make_resources: cannot write %s\n", path.c_str());
+    std::fprintf(stderr, "make_resources: cannot write %s\n", path.string().c_str());
     return false;
   }
   return true;
@@ -527,7 +527,7 @@ int WriteIconTheme(const std::filesystem::path& dir, const std::vector<std::stri
     std::error_code failed;
     std::filesystem::create_directories(folder, failed);
     if (failed) {
-      std::fprintf(stderr, "make_resources: cannot create %s: %s\n", folder.c_str(),
+      std::fprintf(stderr, "make_resources: cannot create %s: %s\n", folder.string().c_str(),
                    failed.message().c_str());
       return 1;
     }
