@@ -1,8 +1,9 @@
-// motion_probe: the smallest Win32 program that follows the pointer, for telling whether a
+// motion_probe: the smallest Win32 program that is dragged by the pointer, for telling whether a
 // motion that X delivered reaches a Win32 program under Wine at once. It shows a 200 by 200
-// popup at (100, 100), takes the capture at a left press, and writes one line to standard output
-// for every WM_MOUSEMOVE ("move X Y", the message's screen position) and at the left release
-// ("up"), flushed at once. It waits for messages as the class library's loop does
+// popup at (100, 100), takes the capture at a left press, moves the window with every
+// WM_MOUSEMOVE while it holds the capture (one SetWindowPos, so that the pressed pixel stays
+// under the pointer), and writes one line to standard output for every WM_MOUSEMOVE ("move X Y",
+// the message's screen position) and at the left release ("up"), flushed at once. It waits for messages as the class library's loop does
 // (MsgWaitForMultipleObjectsEx with MWMO_INPUTAVAILABLE), with GetMessage if its first argument
 // is "getmessage", or without MWMO_INPUTAVAILABLE if it is "newinput" (a wait that input seen
 // but not yet taken does not end). wine_motion drives it; see README.md.
@@ -13,11 +14,18 @@
 
 namespace {
 
+POINT gGrab;  // the pressed pixel, in the window
+
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+      const DWORD at = GetMessagePos();
+      RECT r;
+      GetWindowRect(window, &r);
+      gGrab = {static_cast<short>(LOWORD(at)) - r.left, static_cast<short>(HIWORD(at)) - r.top};
       SetCapture(window);
       return 0;
+    }
     case WM_LBUTTONUP:
       ReleaseCapture();
       std::printf("up\n");
@@ -25,7 +33,12 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       return 0;
     case WM_MOUSEMOVE: {
       const DWORD at = GetMessagePos();
-      std::printf("move %d %d\n", static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
+      const int x = static_cast<short>(LOWORD(at)), y = static_cast<short>(HIWORD(at));
+      if (GetCapture() == window) {
+        SetWindowPos(window, nullptr, x - gGrab.x, y - gGrab.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      std::printf("move %d %d\n", x, y);
       std::fflush(stdout);
       return 0;
     }

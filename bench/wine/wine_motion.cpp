@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
   if (!gProbe || Line(30000) != "ready") return 2;
   usleep(500'000);  // the window is mapped a moment after ShowWindow returns
 
-  int held = 0, late = 0, sent = 0;
+  int held = 0, late = 0, sent = 0, held_releases = 0;
   for (int d = 0; d < drags; ++d) {
+    // The window stands where the last drag left it: even drags end where they began.
     XTestFakeMotionEvent(display, -1, 150, 150, 0);
     XSync(display, False);
     Reported(150, 150, 100);
@@ -84,15 +85,24 @@ int main(int argc, char** argv) {
       late += came;
       std::printf("drag %d motion %d held back%s\n", d, i,
                   came ? "; it came later by itself" : "; it waited for the next X event");
+      std::fflush(stdout);
     }
     XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
-    while (Line(1000).rfind("up", 0) != 0) {
+    std::string line;
+    while (!(line = Line(1000)).empty() && line != "up") {
+    }
+    if (line.empty()) {
+      ++held_releases;
+      std::printf("drag %d: the release held back\n", d);
+      std::fflush(stdout);
+      while (!(line = Line(1000)).empty() && line != "up") {
+      }
     }
   }
   std::printf("%d drags, %d motions: %d held back over 100 ms (%d of them came within 1 s "
-              "without another X event)\n",
-              drags, sent, held, late);
+              "without another X event), %d releases held back over 1 s\n",
+              drags, sent, held, late, held_releases);
   std::fflush(stdout);
   // The probe runs until Wine's server ends it.
   _exit(0);
