@@ -61,6 +61,41 @@ TEST_P(LifecycleSignal, EndsWithZero) {
 INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
+// Started under nohup (SIGHUP ignored) or as a background job of a shell without job control
+// (SIGINT ignored), the program keeps a signal ignored that it was started with ignored; the
+// others end it as ever. Each row ignores one signal and ends the program with another.
+TEST(LifecycleIgnoredSignal, StaysIgnoredWhileTheOthersStillEndTheProgram) {
+  struct Case {
+    const char* trap;  // the shell's name of the ignored signal
+    int ignored;
+    int ends;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"HUP",  SIGHUP,  SIGINT},
+      {"INT",  SIGINT,  SIGTERM},
+      {"TERM", SIGTERM, SIGHUP},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("started with SIG") + c.trap + " ignored");
+    Process program({"/bin/sh", "-c", std::string("trap '' ") + c.trap + "; exec \"$0\"",
+                     ProgramPath()});
+    XClient x;
+    const Window window = WaitForWindow(x, program);
+    ASSERT_NE(window, None) << "the program did not start: " << program.Stderr();
+    program.Signal(c.ignored);
+    const auto ended = program.Wait(200ms);
+    ASSERT_FALSE(ended) << "ended by the ignored signal: " << ended->Describe();
+    ASSERT_TRUE(x.Ping(window)) << "no answer after the ignored signal";
+    program.Signal(c.ends);
+    const auto status = program.Wait(10s);
+    ASSERT_TRUE(status) << "still running after " << strsignal(c.ends);
+    EXPECT_EQ(status->Describe(), "exit code 0");
+    EXPECT_EQ(program.Stderr(), "");
+  }
+}
+
 TEST(LifecycleWithoutDisplay, EndsWithOneAndOneLineNamingTheDisplay) {
   struct stat ignored;
   ASSERT_NE(stat("/tmp/.X11-unix/X4099", &ignored), 0) << "display :4099 exists here";
