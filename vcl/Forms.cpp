@@ -224,7 +224,7 @@ void TForm::Pointer(const TWindowEvent& event) {
   const TPointerPlace place =
       OverShape(event.PointerInWindow) ? TPointerPlace::OverShape : TPointerPlace::Elsewhere;
   const TPointerCapture::TRoute route = FCapture.Route(event, place);
-  if (route.Change == TCaptureChange::Take) Backend().CapturePointer(FHandle, event.Time);
+  if (route.Change == TCaptureChange::Capture) Backend().CapturePointer(FHandle, event.Time);
   if (route.Change == TCaptureChange::Release) Backend().ReleaseCapture(event.Time);
   if (!route.ToForm) return;
   switch (event.Kind) {

@@ -17,13 +17,13 @@ TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPoint
   route.ToForm = FCaptured || place == TPointerPlace::OverShape;
   if (route.ToForm && left && press) {
     FCaptured = true;
-    route.Change = TCaptureChange::Take;
+    route.Change = TCaptureChange::Capture;
   } else if (route.ToForm && left && FCaptured) {
     FCaptured = false;
     route.Change = TCaptureChange::Release;
   } else if (!route.ToForm || (press && !FCaptured)) {
-    // Dropped, or a press that made the window system hold the pointer although only a left
-    // press captures it: the hold goes back at once.
+    // Dropped, or a press that started an automatic grab although only a left press captures
+    // the pointer: the automatic grab goes back at once.
     route.Change = TCaptureChange::Release;
   }
   return route;

@@ -75,7 +75,7 @@ class TBandWriter {
     }
   }
 
-  std::vector<TRect> Take() { return std::move(FOut); }
+  std::vector<TRect> Result() { return std::move(FOut); }
 
  private:
   std::vector<TRect> FOut;
@@ -103,7 +103,7 @@ std::vector<TRect> UnionBands(TRects a, TRects b) {
     if (inB && cb.Bottom() == bottom) cb.Next();
     y = bottom;
   }
-  return out.Take();
+  return out.Result();
 }
 
 }  // namespace

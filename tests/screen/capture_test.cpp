@@ -240,8 +240,8 @@ const CaptureCase kCases[] = {
      true,
      Grab::kFree},
 
-    // A press that the server hands to the program only because an earlier press on the figure
-    // still holds the pointer for it is not the program's: it starts no drag and ends nothing.
+    // A press that the server hands to the program only through the automatic grab of an earlier
+    // press on the figure is not the program's: it starts no drag and ends nothing.
     {"LeftPressBelowQueuedBehindAMiddlePress",
      {{Act::kPress, 2, kFigure}},
      Act::kPress,

@@ -110,13 +110,13 @@ TEST(Drag, StateTable) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
     if (c.from == State::Dragging) fresh.Grab(100, 100);
-    fresh.TakeCalls();
+    fresh.NewCalls();
 
     fresh.Send(c.event);
     EXPECT_EQ(fresh.t.App.Terminated(), c.terminates);
     EXPECT_EQ(Form1->Left(), kLeft) << "a press or release never moves the window";
     EXPECT_EQ(Form1->Top(), kTop);
-    for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
+    for (const std::string& call : fresh.NewCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
 
     // A probe move tells the state: only a drag moves the window, to pointer less grab point.
     fresh.Send(MouseMove(600, 500, ssLeft));
@@ -126,7 +126,7 @@ TEST(Drag, StateTable) {
     } else {
       EXPECT_EQ(Form1->Left(), kLeft);
       EXPECT_EQ(Form1->Top(), kTop);
-      for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
+      for (const std::string& call : fresh.NewCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
     }
   }
 }
@@ -147,9 +147,9 @@ TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
     fresh.Grab(100, 100);
-    fresh.TakeCalls();
+    fresh.NewCalls();
     fresh.Send(MouseMove(kLeft + 100 + c.dx, kTop + 100 + c.dy, ssLeft));
-    EXPECT_EQ(fresh.TakeCalls(), c.calls);
+    EXPECT_EQ(fresh.NewCalls(), c.calls);
   }
 }
 
@@ -173,10 +173,10 @@ TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
   s.Send(MouseMove(kLeft + 110, kTop + 100, ssLeft | ssMiddle));
   EXPECT_EQ(Form1->Left(), kLeft + 10) << "a middle press leaves the drag going";
   s.Send(MouseUp(TMouseButton::mbMiddle, kLeft + 110, kTop + 100, ssLeft | ssMiddle));
-  s.TakeCalls();
+  s.NewCalls();
   s.Send(MouseMove(kLeft + 200, kTop + 200, ssLeft));
   EXPECT_EQ(Form1->Left(), kLeft + 10);
-  EXPECT_TRUE(s.TakeCalls().empty());
+  EXPECT_TRUE(s.NewCalls().empty());
 }
 
 TEST(Drag, ModifierKeysChangeNothing) {

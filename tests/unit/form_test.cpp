@@ -38,7 +38,7 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
   EXPECT_EQ(Form1->Top(), 107);
   EXPECT_EQ(Form1->ClientWidth(), 280);
   EXPECT_EQ(Form1->ClientHeight(), 280);
-  const std::vector<std::string> calls = s.TakeCalls();
+  const std::vector<std::string> calls = s.NewCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], "CreateFormWindow 247 107 280 280 borderless")
       << "one window, made with its frame off and at the picture's size";
@@ -51,12 +51,12 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
 
 TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   TWindowEvent paint;
   paint.Kind = TWindowEventKind::Paint;
   paint.Rects = {{0, 0, 10, 10}, {100, 100, 180, 120}};
   s.t.Deliver(paint);
-  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"DrawBitmap 280x280 at 0 0 clip 2"});
+  EXPECT_EQ(s.NewCalls(), std::vector<std::string>{"DrawBitmap 280x280 at 0 0 clip 2"});
 }
 
 TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
@@ -70,13 +70,13 @@ TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
 
 TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   EXPECT_EQ(SetWindowRgn(Form1->Handle(), nullptr, true), 1);
-  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"SetShape none"});
+  EXPECT_EQ(s.NewCalls(), std::vector<std::string>{"SetShape none"});
   Form1->Show();
-  s.TakeCalls();
+  s.NewCalls();
   SetWindowRgn(Form1->Handle(), CreateRectRgn(0, 0, 5, 5), true);
-  EXPECT_EQ(s.TakeCalls(), (std::vector<std::string>{"SetShape 1", "Invalidate"}));
+  EXPECT_EQ(s.NewCalls(), (std::vector<std::string>{"SetShape 1", "Invalidate"}));
   EXPECT_EQ(SetWindowRgn(Form1->Handle() + 100, nullptr, true), 0) << "no such window";
 }
 
@@ -360,7 +360,7 @@ TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
 
 TEST(Form, TheMainWindowDestroyedByAnotherProgramEndsTheLoopWithOneLine) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   TWindowEvent destroyed;
   destroyed.Kind = TWindowEventKind::Destroyed;
   testing::internal::CaptureStderr();

@@ -81,7 +81,7 @@ std::string ErrorText(Display* display, int error);
 
 // DESKTOP_STARTUP_ID, removed from the environment so that no program started later takes it
 // for its own; empty without one.
-std::string TakeStartupId();
+std::string ReadAndUnsetStartupId();
 
 class X11WindowSystem final : public WindowSystem {
  public:
@@ -166,7 +166,7 @@ class X11WindowSystem final : public WindowSystem {
   posix::TTerminationSignals FSignals;
   Window FClientLeader = 0;
   // The launcher's ID, taken out of the environment, until the window that carries it is shown.
-  std::string FStartupId = TakeStartupId();
+  std::string FStartupId = ReadAndUnsetStartupId();
   Window FStartupWindow = 0;
 };
 

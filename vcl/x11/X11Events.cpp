@@ -32,7 +32,7 @@ TShiftState ShiftStateOf(unsigned int state) {
 bool X11WindowSystem::NextEvent(TWindowEvent& event) {
   // Checked at every call, not only when the queue is empty: a flood of pointer motions must
   // not hold up the end that a signal or the session manager asks for.
-  if (FSignals.Arrived() || FSession.TakeEnd()) {
+  if (FSignals.Arrived() || FSession.DieArrived()) {
     event = TWindowEvent{};
     event.Kind = TWindowEventKind::EndRequest;
     return true;

@@ -179,7 +179,7 @@ void TSessionClient::Drop() {
   gConnectionBroken = false;
 }
 
-bool TSessionClient::TakeEnd() {
+bool TSessionClient::DieArrived() {
   const bool ended = FEnded;
   FEnded = false;
   return ended;

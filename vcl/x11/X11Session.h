@@ -29,7 +29,7 @@ class TSessionClient {
   // Handles what the session manager has sent.
   void Process();
   // True once, after the session manager has told the program to die.
-  bool TakeEnd();
+  bool DieArrived();
 
  private:
   static void OnSaveYourself(SmcConn connection, SmPointer self, int saveType, Bool shutdown,
