@@ -9,6 +9,7 @@
 #include "PrintTo.h"
 #include "Unit1.h"
 #include "vcl/Graphics.h"
+#include "vcl/RegionCalls.h"
 #include "vcl/Regions.h"
 #include "vcl/Resources.h"
 
@@ -69,7 +70,7 @@ TOutcome Build(TBitmap& bitmap) {
 }
 
 TRects RectsOf(HRGN h) {
-  const vcl::TRegion* region = vcl::RegionOf(h);
+  const vcl::TBandedRegion* region = vcl::RegionOf(h);
   return region ? TRects(region->Rects().begin(), region->Rects().end()) : TRects{};
 }
 
@@ -130,7 +131,7 @@ TEST(RegionFromBitmap, SmallPictures) {
     ExpectMergedOneByOne(out);
     EXPECT_EQ(RectsOf(out.Result), c.Region);
     // The table's regions hold exactly the pixels unlike the top-left one.
-    if (const vcl::TRegion* region = vcl::RegionOf(out.Result)) {
+    if (const vcl::TBandedRegion* region = vcl::RegionOf(out.Result)) {
       for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
           EXPECT_EQ(region->Contains(x, y), c.Rows[y][x] != c.Rows[0][0]) << x << "," << y;
@@ -176,7 +177,7 @@ TEST(RegionFromBitmap, BuiltInPicture) {
     EXPECT_LT(r.Right, w);
   }
 
-  const vcl::TRegion* region = vcl::RegionOf(out.Result);
+  const vcl::TBandedRegion* region = vcl::RegionOf(out.Result);
   ASSERT_NE(region, nullptr);
   int covered = 0;
   for (int y = 0; y < h; ++y) {

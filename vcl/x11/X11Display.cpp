@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,10 +38,11 @@ bool AboutWindowDestroyedElsewhere(const XErrorEvent& error) {
 }
 
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
-// and _exit skips destructors that would only talk to the dead connection again.
+// and _exit skips destructors that would only talk to the dead connection again. Nothing here
+// allocates, as nothing in ReportError does: the heap may be what gave out.
 int OnIOError(Display* display) {
-  const std::string line =
-      std::string("lost the connection to display \"") + DisplayString(display) + "\"";
+  char line[512];
+  std::snprintf(line, sizeof line, "lost the connection to display \"%s\"", DisplayString(display));
   ReportError(line);
   _exit(1);
 }
