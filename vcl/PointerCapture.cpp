@@ -29,14 +29,14 @@ TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPoint
   return route;
 }
 
-bool TPointerCapture::DoubleClick(TMouseButton button, TPoint root, unsigned long time) {
+bool TPointerCapture::DoubleClick(TMouseButton button, TPoint onScreen, unsigned long time) {
   const bool second = FHavePress && button == FLastButton && time - FLastTime <= kDoubleClickMs &&
-                      std::abs(root.X - FLastRoot.X) <= kDoubleClickSlop &&
-                      std::abs(root.Y - FLastRoot.Y) <= kDoubleClickSlop;
+                      std::abs(onScreen.X - FLastPoint.X) <= kDoubleClickSlop &&
+                      std::abs(onScreen.Y - FLastPoint.Y) <= kDoubleClickSlop;
   // The second press of a double click starts no third: the next press is a single one again.
   FHavePress = !second;
   FLastButton = button;
-  FLastRoot = root;
+  FLastPoint = onScreen;
   FLastTime = time;
   return second;
 }

@@ -38,13 +38,13 @@ class TPointerCapture {
   void Lost() { FCaptured = false; }
 
   // Called for each press that reaches the form: whether it is the second of a double click.
-  bool DoubleClick(TMouseButton button, TPoint root, unsigned long time);
+  bool DoubleClick(TMouseButton button, TPoint onScreen, unsigned long time);
 
  private:
   bool FCaptured = false;
   bool FHavePress = false;
   TMouseButton FLastButton = TMouseButton::mbLeft;
-  TPoint FLastRoot;
+  TPoint FLastPoint;
   unsigned long FLastTime = 0;
 };
 
