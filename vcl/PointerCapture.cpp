@@ -18,7 +18,9 @@ TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPoint
   if (route.ToForm && left && press) {
     FCaptured = true;
     route.Change = TCaptureChange::Capture;
-  } else if (route.ToForm && left && FCaptured) {
+  } else if (left && !press) {
+    // A left release hands back every hold, the capture's too, even one that the window
+    // system was said to have ended: a false report must not leave the pointer held.
     FCaptured = false;
     route.Change = TCaptureChange::Release;
   } else if (!route.ToForm || (press && !FCaptured)) {

@@ -2,8 +2,12 @@
 // a drag the window's top-left corner must be exactly the pointer less the pressed pixel, and
 // the pointer must be free for everybody else.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 
 #include "ProgramTest.h"
 
@@ -278,11 +282,35 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
             << " motions sent meanwhile\n";
 }
 
-// When the window manager dies, the server puts the window back on the root where it stood;
-// the moves that the window manager was still holding are lost. Stopped first, openbox holds
-// the moves of a whole drag.
+// The window manager's own process in the group that start_wm.sh leads: some run inside
+// dbus-run-session.
+pid_t WindowManagerProcess(pid_t group, std::string_view name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid pgrp ...
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0, pgrp = 0;
+    rest >> state >> parent >> pgrp;
+    if (pgrp == group && line.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
+  }
+  return group;
+}
+
+// When the window manager dies, the moves that it was still holding are lost. A reparenting one
+// (openbox) leaves the window back on the root, where it stood; mutter never put the frameless
+// window in a frame, so only the end of its selection's owner tells. Stopped first, either
+// holds the moves of a whole drag.
 TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
-  if (CurrentWindowManager().name != "openbox") GTEST_SKIP() << "stops and kills an openbox of its own";
+  const std::string_view wm_name = CurrentWindowManager().name;
+  if (wm_name != "openbox" && wm_name != "mutter")
+    GTEST_SKIP() << "stops and kills an openbox or a mutter of its own";
   OwnScreen own;
   XClient x(own.server.Display());
   Process program = StartProgram({{"DISPLAY", own.server.Display()}});
@@ -297,12 +325,17 @@ TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
   x.MovePointer(nudged + kStem);
   ASSERT_EQ(WaitForValue(position, nudged), nudged);
 
-  kill(own.wm->Pid(), SIGSTOP);
+  const pid_t wm = WindowManagerProcess(own.wm->Pid(), wm_name);
+  kill(wm, SIGSTOP);
   for (Point p : Line(nudged + kStem, nudged + kStem + Point{90, 60}, 30)) x.MovePointer(p);
   x.Button(1, false);
   ASSERT_TRUE(x.Ping(window)) << "the program has not handled the drag";
   EXPECT_EQ(position(), nudged) << "a stopped window manager moved the window";
-  kill(own.wm->Pid(), SIGKILL);
+  const Atom selection = x.AtomOf("WM_S0");
+  ASSERT_NE(XGetSelectionOwner(x.Dpy(), selection), None);
+  kill(wm, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return XGetSelectionOwner(x.Dpy(), selection) == None; }))
+      << "the window manager's selection outlives it";
   ASSERT_TRUE(WaitUntil([&] { return x.FrameOf(window) == window; }))
       << "the window does not come back to the root";
   const Point there = position();

@@ -4,14 +4,17 @@
 // A request that may fail for reasons outside the program (a server out of memory, a shape
 // or an icon it refuses) runs inside a TErrorTrap, which turns its error into a result. Any
 // other error is a fault in one request; the program goes on, as its users would want, and the
-// error is reported in one line.
+// error is reported in one line, once: a fault that repeats at every repaint (another client
+// may free what the program draws with) would otherwise fill the log without end.
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "X11Backend.h"
@@ -26,6 +29,9 @@ struct TTrapState {
   unsigned long FirstSerial = 0;
   int Error = Success;
 } gTrap;
+
+// The connection that the window system leaves to the end of the process (~X11WindowSystem).
+Display* gLeftOpen = nullptr;
 
 // A handful at most: the program has one window.
 std::vector<Window> gOwnWindows;
@@ -54,6 +60,8 @@ int OnError(Display* display, XErrorEvent* error) {
   }
   // Requests that were on their way when the window went: nothing is wrong with them.
   if (AboutWindowDestroyedElsewhere(*error)) return 0;
+  static std::set<std::tuple<int, int, int>> reported;
+  if (!reported.emplace(error->error_code, error->request_code, error->minor_code).second) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
@@ -115,14 +123,16 @@ X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TP
   XGCValues values{};
   values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured
   FGC = XCreateGC(FDisplay, FRoot, GCGraphicsExposures, &values);
+  WatchWindowManagerAtStart();
 }
 
 X11WindowSystem::~X11WindowSystem() {
-  for (const TWindow& window : FWindows) XDestroyWindow(FDisplay, window.Id);
-  // The copies of bitmaps go with the connection they live on.
-  for (const TUploadedBitmap& uploaded : FUploaded) XFreePixmap(FDisplay, uploaded.Copy);
-  XFreeGC(FDisplay, FGC);
-  XCloseDisplay(FDisplay);
+  // The windows, pixmaps and the GC go with the connection, and the server takes them back when
+  // it closes. XCloseDisplay would wait for the server first (an XSync), which another client's
+  // grab of the server holds up for as long as it likes; the end of the program must not wait
+  // for anybody. The connection closes with the process, and what is still buffered goes
+  // unsent: the server would only have destroyed it.
+  gLeftOpen = FDisplay;
 }
 
 }  // namespace vcl::x11

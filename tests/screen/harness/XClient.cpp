@@ -359,3 +359,25 @@ int XClient::TryGrabPointer() const {
 }
 
 }  // namespace screen
+
+// Xlib's request macros, for the one request that its API cannot make; last, as the header
+// defines min and max.
+#include <X11/Xlibint.h>
+
+namespace screen {
+
+void XClient::FreeGCsMadeBefore(Window w, int count) const {
+  Display* dpy = dpy_;  // the macros' name for it
+  // Every client's ids share the server's mask; the bits above it name the client.
+  const XID base = w & ~dpy->resource_mask;
+  for (XID id = w - 1; id > base && count > 0; --id, --count) {
+    LockDisplay(dpy);
+    xResourceReq* request = nullptr;
+    GetResReq(FreeGC, id, request);
+    UnlockDisplay(dpy);
+    SyncHandle();
+  }
+  XSync(dpy, False);
+}
+
+}  // namespace screen

@@ -113,6 +113,10 @@ class XClient {
   // its events in order, an answer also means it has dealt with everything sent before.
   bool Ping(Window w, Clock::duration timeout = kPatience) const;
 
+  // Frees another client's GCs among the `count` resources it made just before `w`, by id,
+  // which Xlib's XFreeGC cannot name; an id that is no GC costs an ignored error.
+  void FreeGCsMadeBefore(Window w, int count) const;
+
   // Tries to grab the pointer and at once lets it go again; XGrabPointer's status:
   // GrabSuccess if nobody held it, AlreadyGrabbed, or GrabFrozen while a window manager's
   // passive grab holds the pointer until it replays a press.
