@@ -131,7 +131,9 @@ X11WindowSystem::~X11WindowSystem() {
   // it closes. XCloseDisplay would wait for the server first (an XSync), which another client's
   // grab of the server holds up for as long as it likes; the end of the program must not wait
   // for anybody. The connection closes with the process, and what is still buffered goes
-  // unsent: the server would only have destroyed it.
+  // unsent: the server would only have destroyed it. Only the GC has memory on this side too;
+  // freeing it sends a request without waiting for an answer.
+  XFreeGC(FDisplay, FGC);
   gLeftOpen = FDisplay;
 }
 

@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 // message once it has begun one.
 constexpr auto kPatience = 1s;
 // No message of a session manager to its client comes near this; a length past it is a lie.
-constexpr std::size_t kLargestMessage = 64 * 1024;
+constexpr std::size_t kLargestMessage = std::size_t{64} * 1024;
 // Messages handled at one turn of the loop, so that a flood cannot starve the window.
 constexpr int kMessagesPerTurn = 64;
 
@@ -213,7 +213,8 @@ void SetProperties(SmcConn connection) {
 }
 
 // The registering thread: everything here may block for as long as the session manager likes.
-void Register(std::shared_ptr<TSessionClient::TShared> shared, std::string address) {
+// std::thread keeps its own copies of the arguments for as long as it runs.
+void Register(const std::shared_ptr<TSessionClient::TShared>& shared, const std::string& address) {
   SmcConn connection = nullptr;
   std::string clientId, error;
   std::string reachable = ReachableAddresses(address);
