@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -125,6 +126,9 @@ struct Callbacks {
 };
 
 SessionManager::SessionManager() {
+  // A client that hangs up in the middle of a flood must not end the test process: libICE
+  // writes with write(), which raises SIGPIPE on a closed connection.
+  std::signal(SIGPIPE, SIG_IGN);
   IceSetIOErrorHandler(IgnoreIOError);
   char error[256] = "";
   if (!SmsInitialize("screen-tests", "1.0", Callbacks::NewClient, this, AllowAnyHost, sizeof error,
