@@ -12,6 +12,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the suites to check that ctest runs each of them; that needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "screen_tests: no DISPLAY; run it through run_on_xvfb.sh\n");
