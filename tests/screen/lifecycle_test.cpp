@@ -177,10 +177,11 @@ TEST_P(LifecycleWindowDestroyed, EndsWithOneAndOneLine) {
   if (what == Destroyed::kTheFrame && frame_ == window_) GTEST_SKIP() << "the window has no frame";
   if (what == Destroyed::kTheWindowDuringADrag) {
     // Moves on their way when the window goes must not bring error reports after the line.
-    const Point p = Position() + Point{135, 200};
+    const Point p = Position() + kStem;
     x_.MovePointer(p);
-    x_.Button(1, true);
-    for (int i = 1; i <= 300; ++i) x_.MovePointer(p + Point{i % 40, i % 25}, i % 50 == 0);
+    x_.Press(1);
+    for (int i = 1; i <= 300; ++i)
+      x_.MovePointer(p + Point{i % 40, i % 25}, i % 50 == 0 ? Flush::kNow : Flush::kLater);
   }
   XDestroyWindow(x_.Dpy(), what == Destroyed::kTheFrame ? frame_ : window_);
   x_.Sync();
@@ -267,7 +268,7 @@ TEST_P(LifecycleSyntheticEvent, ChangesNothing) {
   if (c.when == When::kDuringADrag) {
     const Point pressed = Position() + kStem;
     x_.MovePointer(pressed);
-    x_.Button(1, true);
+    x_.Press(1);
     WaitForPointer(pressed);
     x_.MovePointer(pressed + Point{5, 5});
     WaitForPosition(Position() + Point{5, 5});
@@ -281,9 +282,9 @@ TEST_P(LifecycleSyntheticEvent, ChangesNothing) {
   const Point p = Position() + kStem;
   x_.MovePointer(p);
   WaitForPointer(p);
-  x_.Button(3, true);
+  x_.Press(3);
   const auto status = WaitForExit();
-  x_.Button(3, false);
+  x_.Release(3);
   ASSERT_TRUE(status) << "a right press on the figure does not end the program";
   EXPECT_EQ(status->Describe(), "exit code 0");
   EXPECT_EQ(program_.Stderr(), "");
@@ -342,14 +343,14 @@ TEST_P(LifecycleDuringAServerGrab, EndsLongBeforeTheGrab) {
       grabber.SendProtocol(window_, "WM_DELETE_WINDOW");
       break;
     case Ending::kRightPress:
-      grabber.Button(3, true);
+      grabber.Press(3);
       break;
   }
   const auto status = program_.Wait(5s);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - grabbed);
   XUngrabServer(grabber.Dpy());
   grabber.Sync();
-  if (ending == Ending::kRightPress) grabber.Button(3, false);
+  if (ending == Ending::kRightPress) grabber.Release(3);
   ASSERT_TRUE(status) << "still running 5 s into another client's server grab";
   EXPECT_EQ(status->Describe(), "exit code 0");
   std::cout << "ended " << ms.count() << " ms into the grab\n";

@@ -16,8 +16,6 @@
 namespace screen {
 namespace {
 
-constexpr Point kStem{135, 200};  // a grab point on the figure, in the window
-
 int Lines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -113,7 +111,7 @@ TEST_F(SessionTest, GoesOnAloneWhenTheSessionManagerGoesAway) {
   const Point start = Position();
   const Point pressed = start + kStem;
   x_.MovePointer(pressed);
-  x_.Button(1, true);
+  x_.Press(1);
   WaitForPointer(pressed);
   const Point target = start + Point{40, 50};
   x_.MovePointer(pressed + Point{40, 50});
@@ -294,7 +292,7 @@ TEST_P(SessionHostile, NeverHoldsUpTheProgram) {
   const Point start = Position();
   const Point pressed = start + kStem;
   x_.MovePointer(pressed);
-  x_.Button(1, true);
+  x_.Press(1);
   WaitForPointer(pressed);
   const Point target = start + Point{40, 50};
   x_.MovePointer(pressed + Point{40, 50});
