@@ -89,20 +89,20 @@ TEST_P(StartupTest, AnnouncesTheStartOnceTheWindowIsShown) {
   EXPECT_TRUE(heard.mapped_first) << "the message came before the window was shown";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Startup, StartupTest,
-    ::testing::Values(StartupCase{"NoId", std::nullopt, std::nullopt, ""},
-                      StartupCase{"PlainId", "launcher/toadstool/4242-0-host", std::nullopt,
-                                  R"(remove: ID="launcher/toadstool/4242-0-host")"},
-                      StartupCase{"WithTime", "toadstool-4242-host-_TIME31415926", 31415926,
-                                  R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
-                      // Quoted as the protocol asks; the last _TIME counts, and a message of
-                      // exactly 20 bytes needs a part of its own for the NUL.
-                      StartupCase{"Quoted", R"(a "b" \c_TIME1_TIME2)", 2,
-                                  R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
-                      StartupCase{"TwentyBytes", "abcdefg", std::nullopt,
-                                  R"(remove: ID="abcdefg")"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// Quoted: as the protocol asks, and the last _TIME counts. TwentyBytes: a message of exactly 20
+// bytes needs a part of its own for the NUL.
+// clang-format off
+const StartupCase kStartups[] = {
+    {"NoId",        std::nullopt,                        std::nullopt, ""},
+    {"PlainId",     "launcher/toadstool/4242-0-host",    std::nullopt, R"(remove: ID="launcher/toadstool/4242-0-host")"},
+    {"WithTime",    "toadstool-4242-host-_TIME31415926", 31415926,     R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
+    {"Quoted",      R"(a "b" \c_TIME1_TIME2)",           2,            R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
+    {"TwentyBytes", "abcdefg",                           std::nullopt, R"(remove: ID="abcdefg")"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupTest, ::testing::ValuesIn(kStartups),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // On a screen too small for it, nothing of the window is exposed (it opens wholly past the
 // screen's edge, or with only see-through pixels on the screen), yet it is shown, and the
