@@ -82,55 +82,31 @@ struct TUnionCase {
 };
 
 TEST(RegionUnion, KnownCases) {
+  // clang-format off
   const TUnionCase cases[] = {
-      {"empty rects are ignored", {{3, 3, 3, 5}, {2, 2, 5, 2}, {5, 1, 4, 3}}, {}},
-      {"one rect", {{1, 2, 4, 5}}, {{1, 2, 4, 5}}},
-      {"rows with equal spans coalesce",
-       {{0, 0, 4, 1}, {0, 1, 4, 2}, {0, 2, 4, 3}},
-       {{0, 0, 4, 3}}},
-      {"rows of two spans coalesce",
-       {{0, 0, 2, 1}, {3, 0, 5, 1}, {0, 1, 2, 2}, {3, 1, 5, 2}},
-       {{0, 0, 2, 2}, {3, 0, 5, 2}}},
-      {"a row between keeps bands apart",
-       {{0, 0, 4, 1}, {0, 2, 4, 3}},
-       {{0, 0, 4, 1}, {0, 2, 4, 3}}},
-      {"a coalesced band splits when its last row gains a run",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}},
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}}},
-      {"a coalesced band splits when its last run widens",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {2, 1, 3, 2}},
-       {{0, 0, 2, 1}, {0, 1, 3, 2}}},
-      {"a row that matches the one above only at first",
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}},
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}}},
-      {"a row that grows into the spans above coalesces",
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}, {5, 1, 6, 2}},
-       {{0, 0, 2, 2}, {4, 0, 6, 2}}},
-      {"a row that matches the two bands above taken together",
-       {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}},
-       {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}}},
-      {"touching rects in a row merge", {{0, 0, 2, 1}, {2, 0, 4, 1}}, {{0, 0, 4, 1}}},
-      {"overlapping rects",
-       {{0, 0, 4, 4}, {2, 2, 6, 6}},
-       {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
-      {"a rect inside another adds nothing", {{0, 0, 6, 6}, {1, 1, 3, 3}}, {{0, 0, 6, 6}}},
-      {"a covered row of a coalesced band adds nothing",
-       {{0, 0, 4, 3}, {1, 2, 3, 3}},
-       {{0, 0, 4, 3}}},
-      {"a rect above everything", {{0, 5, 3, 6}, {0, 0, 3, 1}}, {{0, 0, 3, 1}, {0, 5, 3, 6}}},
-      {"a rect left of the last row's runs",
-       {{4, 0, 6, 1}, {0, 0, 2, 1}},
-       {{0, 0, 2, 1}, {4, 0, 6, 1}}},
-      {"a rect that bridges two bands", {{0, 0, 2, 1}, {0, 2, 2, 3}, {0, 1, 2, 2}}, {{0, 0, 2, 3}}},
-      {"a rect beside the bottom row of a tall rect",
-       {{0, 0, 2, 3}, {4, 2, 6, 3}},
-       {{0, 0, 2, 2}, {0, 2, 2, 3}, {4, 2, 6, 3}}},
-      {"a tall rect reaching up beside the last band",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {3, 0, 4, 2}},
-       {{0, 0, 2, 2}, {3, 0, 4, 2}}},
-      {"a rect that spans the last band and more", {{2, 1, 3, 2}, {1, 0, 4, 2}}, {{1, 0, 4, 2}}},
-      {"negative coordinates", {{-3, -2, -1, 0}, {-1, -2, 1, 0}}, {{-3, -2, 1, 0}}},
+      {"empty rects are ignored",                               {{3, 3, 3, 5}, {2, 2, 5, 2}, {5, 1, 4, 3}},                             {}},
+      {"one rect",                                              {{1, 2, 4, 5}},                                                         {{1, 2, 4, 5}}},
+      {"rows with equal spans coalesce",                        {{0, 0, 4, 1}, {0, 1, 4, 2}, {0, 2, 4, 3}},                             {{0, 0, 4, 3}}},
+      {"rows of two spans coalesce",                            {{0, 0, 2, 1}, {3, 0, 5, 1}, {0, 1, 2, 2}, {3, 1, 5, 2}},               {{0, 0, 2, 2}, {3, 0, 5, 2}}},
+      {"a row between keeps bands apart",                       {{0, 0, 4, 1}, {0, 2, 4, 3}},                                           {{0, 0, 4, 1}, {0, 2, 4, 3}}},
+      {"a coalesced band splits when its last row gains a run", {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}},                             {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}}},
+      {"a coalesced band splits when its last run widens",      {{0, 0, 2, 1}, {0, 1, 2, 2}, {2, 1, 3, 2}},                             {{0, 0, 2, 1}, {0, 1, 3, 2}}},
+      {"a row that matches the one above only at first",        {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}},               {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}}},
+      {"a row that grows into the spans above coalesces",       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}, {5, 1, 6, 2}}, {{0, 0, 2, 2}, {4, 0, 6, 2}}},
+      {"a row that matches the two bands above taken together", {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}},               {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}}},
+      {"touching rects in a row merge",                         {{0, 0, 2, 1}, {2, 0, 4, 1}},                                           {{0, 0, 4, 1}}},
+      {"overlapping rects",                                     {{0, 0, 4, 4}, {2, 2, 6, 6}},                                           {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
+      {"a rect inside another adds nothing",                    {{0, 0, 6, 6}, {1, 1, 3, 3}},                                           {{0, 0, 6, 6}}},
+      {"a covered row of a coalesced band adds nothing",        {{0, 0, 4, 3}, {1, 2, 3, 3}},                                           {{0, 0, 4, 3}}},
+      {"a rect above everything",                               {{0, 5, 3, 6}, {0, 0, 3, 1}},                                           {{0, 0, 3, 1}, {0, 5, 3, 6}}},
+      {"a rect left of the last row's runs",                    {{4, 0, 6, 1}, {0, 0, 2, 1}},                                           {{0, 0, 2, 1}, {4, 0, 6, 1}}},
+      {"a rect that bridges two bands",                         {{0, 0, 2, 1}, {0, 2, 2, 3}, {0, 1, 2, 2}},                             {{0, 0, 2, 3}}},
+      {"a rect beside the bottom row of a tall rect",           {{0, 0, 2, 3}, {4, 2, 6, 3}},                                           {{0, 0, 2, 2}, {0, 2, 2, 3}, {4, 2, 6, 3}}},
+      {"a tall rect reaching up beside the last band",          {{0, 0, 2, 1}, {0, 1, 2, 2}, {3, 0, 4, 2}},                             {{0, 0, 2, 2}, {3, 0, 4, 2}}},
+      {"a rect that spans the last band and more",              {{2, 1, 3, 2}, {1, 0, 4, 2}},                                           {{1, 0, 4, 2}}},
+      {"negative coordinates",                                  {{-3, -2, -1, 0}, {-1, -2, 1, 0}},                                      {{-3, -2, 1, 0}}},
   };
+  // clang-format on
   for (const TUnionCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(RectsOf(UnionOf(c.Added)), c.Expected);
@@ -244,13 +220,19 @@ TEST(Region, BoundsAndContains) {
   const TBandedRegion ring = UnionOf({{2, 1, 8, 2}, {2, 2, 3, 5}, {7, 2, 8, 5}, {1, 5, 8, 6}});
   EXPECT_FALSE(ring.IsEmpty());
   EXPECT_EQ(ring.Bounds(), (TRect{1, 1, 8, 6}));
+  enum class Pixel { In, Out };
+  using enum Pixel;
   struct {
     int X, Y;
-    bool In;
-  } const probes[] = {{2, 1, true},  {7, 1, true},  {8, 1, false}, {1, 1, false},
-                      {2, 0, false}, {5, 3, false}, {2, 4, true},  {7, 4, true},
-                      {1, 5, true},  {1, 6, false}, {3, 3, false}, {6, 3, false}};
-  for (const auto& p : probes) EXPECT_EQ(ring.Contains(p.X, p.Y), p.In) << p.X << "," << p.Y;
+    Pixel Is;
+  } const probes[] = {
+      // clang-format off
+      {2, 1, In},  {7, 1, In},  {8, 1, Out}, {1, 1, Out},
+      {2, 0, Out}, {5, 3, Out}, {2, 4, In},  {7, 4, In},
+      {1, 5, In},  {1, 6, Out}, {3, 3, Out}, {6, 3, Out},
+      // clang-format on
+  };
+  for (const auto& p : probes) EXPECT_EQ(ring.Contains(p.X, p.Y), p.Is == In) << p.X << "," << p.Y;
 }
 
 // --- Handles
