@@ -17,14 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TWindowEvent Configure(TPoint position, unsigned long serial) {
-  TWindowEvent event;
-  event.Kind = TWindowEventKind::Configure;
-  event.WindowPosition = position;
-  event.Serial = serial;
-  return event;
-}
-
 struct Pacing {
   Pacing() {
     t.App.CreateForm(Form1);
@@ -122,30 +114,28 @@ TEST(MotionPacing, AWindowSystemWhoseMovesAreDoneAtOnceHasNoMotionWait) {
 }
 
 TEST(MotionPacing, AnyOtherEventLetsTheHeldMotionThroughFirst) {
+  enum class Program { RunsOn, Ends };
+  using enum Program;
   const Calls moved{"Move 267 107", "Move 267 117"};  // the held motion's, to (320, 210)
   struct Case {
     const char* name;
     TWindowEvent event;
     Calls calls;  // after those of the held motion
-    bool terminates;
+    Program program;
   };
   TWindowEvent paint;
   paint.Kind = TWindowEventKind::Paint;
   paint.Rects = {{0, 0, 10, 10}};
   TWindowEvent close;
   close.Kind = TWindowEventKind::CloseRequest;
+  // clang-format off
   const Case cases[] = {
-      {"the left release, which ends the drag and the capture",
-       MouseUp(TMouseButton::mbLeft, 320, 210, ssLeft),
-       {"ReleaseCapture 0"},
-       false},
-      {"a right press, which ends the program",
-       MouseDown(TMouseButton::mbRight, 320, 210, ssLeft),
-       {},
-       true},
-      {"a paint", paint, {"DrawBitmap 280x280 at 0 0 clip 1"}, false},
-      {"a close request", close, {}, true},
+      {"the left release, which ends the drag and the capture", MouseUp(TMouseButton::mbLeft, 320, 210, ssLeft),    {"ReleaseCapture 0"},                 RunsOn},
+      {"a right press, which ends the program",                 MouseDown(TMouseButton::mbRight, 320, 210, ssLeft), {},                                   Ends},
+      {"a paint",                                               paint,                                              {"DrawBitmap 280x280 at 0 0 clip 1"}, RunsOn},
+      {"a close request",                                       close,                                              {},                                   Ends},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pacing p;
@@ -155,7 +145,7 @@ TEST(MotionPacing, AnyOtherEventLetsTheHeldMotionThroughFirst) {
     Calls expected = moved;
     expected.insert(expected.end(), c.calls.begin(), c.calls.end());
     EXPECT_EQ(p.NewCalls(), expected);
-    EXPECT_EQ(p.t.App.Terminated(), c.terminates);
+    EXPECT_EQ(p.t.App.Terminated(), c.program == Ends);
   }
 }
 
