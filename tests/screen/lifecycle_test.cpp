@@ -264,7 +264,6 @@ class LifecycleSyntheticEvent : public ProgramTest,
 
 TEST_P(LifecycleSyntheticEvent, ChangesNothing) {
   const SyntheticCase& c = GetParam();
-  constexpr Point kStem{135, 200};  // on the figure, in the window
   if (c.when == When::kDuringADrag) {
     const Point pressed = Position() + kStem;
     x_.MovePointer(pressed);
@@ -328,7 +327,7 @@ TEST_P(LifecycleDuringAServerGrab, EndsLongBeforeTheGrab) {
   // A window manager's click-to-focus grab would hold the press until it can run again.
   if (ending == Ending::kRightPress && UnderWindowManager())
     GTEST_SKIP() << "the window manager's passive grab holds the press";
-  const Point p = Position() + Point{135, 200};
+  const Point p = Position() + kStem;
   x_.MovePointer(p);
   WaitForPointer(p);
   XClient grabber;
