@@ -93,10 +93,21 @@ void ProgramTest::WaitForPointer(Point target) {
 }
 
 void ProgramTest::Release(unsigned button) {
-  x_.Button(button, false);
+  x_.Release(button);
   const unsigned mask = Button1Mask << (button - 1);
   ASSERT_TRUE(WaitUntil([&] { return !(x_.PointerButtons() & mask); }))
       << "button " << button << " stays down";
+}
+
+void ProgramTest::ExpectDragFollows(Point by) {
+  const Point start = Position();
+  const Point pressed = start + kStem;
+  x_.MovePointer(pressed);
+  x_.Press(1);
+  WaitForPointer(pressed);
+  x_.MovePointer(pressed + by);
+  EXPECT_EQ(WaitForPosition(start + by), start + by);
+  Release(1);
 }
 
 std::optional<ExitStatus> ProgramTest::WaitForExit(Clock::duration timeout) {
