@@ -46,7 +46,14 @@ const std::vector<ProgramPlatform>& Platforms() {
            // line when the display is missing or lost, and goes on with its own idea of a
            // window that another X client destroyed.
            "LifecycleWithoutDisplay*:LifecycleDisplayLost*:LifecycleClosedDescriptors*:"
-           "*LifecycleWindowDestroyed*:"
+           "*LifecycleWindowDestroyed*:WindowTest.ReportsEachDistinctXErrorOnce:"
+           // Wine takes a ConfigureNotify or DestroyNotify that another client sends for the
+           // server's word, and its end talks to the server, so it waits out a server grab.
+           "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/ConfigureAtTheOrigin:"
+           "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/Destroy:"
+           "Lifecycle/LifecycleDuringAServerGrab*:"
+           // Signals: see end_requests.
+           "LifecycleIgnoredSignal*:"
            // Wine's SetCapture takes no X grab: it lives on X's automatic grab while a button
            // is held on its window, and no Win32 call can hand that back, so a press held there
            // (the middle, the wheel, a side button) keeps the pointer from the window below
