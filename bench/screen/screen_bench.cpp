@@ -556,7 +556,8 @@ int main(int argc, char** argv) {
     if (o.Measures("catchup"))
       CatchUp(x, display, o.program, "drag catch-up", o.smoke ? 1 : std::max(o.runs / 2, 3),
               o.motions);
-    if (o.Measures("requests") && CurrentPlatform().runs_through_proxy) Requests(x, display, o.program, o.motions);
+    if (o.Measures("requests") && CurrentPlatform().runs_through_proxy)
+      Requests(x, display, o.program, o.motions);
     if (o.Measures("paced")) Paced(x, display, o.program, o.rate, o.duration);
     if (o.Measures("burst")) Burst(x, display, o.program, o.smoke ? 1 : 5, 200);
     if (o.Measures("flood"))

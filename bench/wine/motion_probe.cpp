@@ -3,10 +3,11 @@
 // popup at (100, 100), takes the capture at a left press, moves the window with every
 // WM_MOUSEMOVE while it holds the capture (one SetWindowPos, so that the pressed pixel stays
 // under the pointer), and writes one line to standard output for every WM_MOUSEMOVE ("move X Y",
-// the message's screen position) and at the left release ("up"), flushed at once. It waits for messages as the class library's loop does
-// (MsgWaitForMultipleObjectsEx with MWMO_INPUTAVAILABLE), with GetMessage if its first argument
-// is "getmessage", or without MWMO_INPUTAVAILABLE if it is "newinput" (a wait that input seen
-// but not yet taken does not end). wine_motion drives it; see README.md.
+// the message's screen position) and at the left release ("up"), flushed at once. It waits for
+// messages as the class library's loop does (MsgWaitForMultipleObjectsEx with MWMO_INPUTAVAILABLE),
+// with GetMessage if its first argument is "getmessage", or without MWMO_INPUTAVAILABLE if it is
+// "newinput" (a wait that input seen but not yet taken does not end). wine_motion drives it; see
+// README.md.
 #include <windows.h>
 
 #include <cstdio>
@@ -54,7 +55,8 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 int main(int argc, char** argv) {
   const bool getMessage = argc > 1 && std::strcmp(argv[1], "getmessage") == 0;
-  const DWORD waitFlags = argc > 1 && std::strcmp(argv[1], "newinput") == 0 ? 0 : MWMO_INPUTAVAILABLE;
+  const DWORD waitFlags =
+      argc > 1 && std::strcmp(argv[1], "newinput") == 0 ? 0 : MWMO_INPUTAVAILABLE;
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = Procedure;
   windowClass.hInstance = GetModuleHandleW(nullptr);

@@ -100,9 +100,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("%d drags, %d motions: %d held back over 100 ms (%d of them came within 1 s "
-              "without another X event), %d releases held back over 1 s\n",
-              drags, sent, held, late, held_releases);
+  std::printf(
+      "%d drags, %d motions: %d held back over 100 ms (%d of them came within 1 s "
+      "without another X event), %d releases held back over 1 s\n",
+      drags, sent, held, late, held_releases);
   std::fflush(stdout);
   // The probe runs until Wine's server ends it.
   _exit(0);

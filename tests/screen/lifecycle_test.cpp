@@ -83,8 +83,8 @@ TEST(LifecycleIgnoredSignal, StaysIgnoredWhileTheOthersStillEndTheProgram) {
   // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("started with SIG") + c.trap + " ignored");
-    Process program({"/bin/sh", "-c", std::string("trap '' ") + c.trap + "; exec \"$0\"",
-                     ProgramPath()});
+    Process program(
+        {"/bin/sh", "-c", std::string("trap '' ") + c.trap + "; exec \"$0\"", ProgramPath()});
     XClient x;
     const Window window = WaitForWindow(x, program);
     ASSERT_NE(window, None) << "the program did not start: " << program.Stderr();

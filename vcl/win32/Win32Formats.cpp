@@ -7,11 +7,13 @@ namespace vcl::win32 {
 namespace {
 
 void PutU32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void PutRect(std::vector<std::uint8_t>& bytes, const TRect& r) {
-  for (const int value : {r.Left, r.Top, r.Right, r.Bottom}) PutU32(bytes, static_cast<std::uint32_t>(value));
+  for (const int value : {r.Left, r.Top, r.Right, r.Bottom})
+    PutU32(bytes, static_cast<std::uint32_t>(value));
 }
 
 }  // namespace
@@ -64,7 +66,8 @@ TIconImages IconImages(const TIcon& icon) {
   images.Mask.assign(maskStride * static_cast<std::size_t>(icon.Height), 0);
   for (std::size_t i = 0; i < icon.Pixels.size(); ++i) {
     const std::uint32_t argb = icon.Pixels[i];
-    for (int shift = 0; shift < 32; shift += 8) images.Color.push_back(static_cast<std::uint8_t>(argb >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+      images.Color.push_back(static_cast<std::uint8_t>(argb >> shift));
     if ((argb >> 24) == 0) {
       const std::size_t x = i % width;
       images.Mask[(i / width) * maskStride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));

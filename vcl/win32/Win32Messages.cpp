@@ -6,12 +6,12 @@
 // client coordinates: under a reparenting window manager Wine keeps a stale idea of where the
 // window stands for a moment after each move, and client coordinates made from it put a
 // dragged window hundreds of pixels off.
+#include <windowsx.h>  // GET_X_LPARAM
+
 #include <algorithm>
 #include <array>
 
 #include "Win32State.h"
-
-#include <windowsx.h>  // GET_X_LPARAM
 
 namespace vcl::win32 {
 
@@ -232,9 +232,9 @@ void TDesktop::Wait(std::optional<std::chrono::steady_clock::time_point> deadlin
   DWORD timeout = INFINITE;
   if (deadline) {
     // Rounded up: waking before the deadline would only mean waiting again.
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-                          *deadline - std::chrono::steady_clock::now())
-                          .count();
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now())
+            .count();
     timeout = static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, 60'000));
   }
   // MWMO_INPUTAVAILABLE: input already in the queue wakes it too, not only input that came

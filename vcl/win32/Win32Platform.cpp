@@ -1,9 +1,8 @@
 // What the core asks of the operating system (vcl/Platform.h), on Windows.
-#include "vcl/Platform.h"
-
 #include <string>
 
 #include "Win32Desktop.h"
+#include "vcl/Platform.h"
 
 namespace vcl {
 

@@ -19,7 +19,8 @@ std::string ProgramFileName() {
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring_view name(path, length);
-  if (const auto slash = name.find_last_of(L"\\/"); slash != name.npos) name.remove_prefix(slash + 1);
+  if (const auto slash = name.find_last_of(L"\\/"); slash != name.npos)
+    name.remove_prefix(slash + 1);
   if (const auto dot = name.rfind(L'.'); dot != name.npos) name = name.substr(0, dot);
   return Utf8(name);
 }

@@ -80,7 +80,8 @@ TDesktop::TDesktop() : FState(std::make_unique<TState>()) {
 
 TDesktop::~TDesktop() {
   EndOpenPaint(*FState);
-  for (HWND window : std::vector<HWND>(FState->Windows)) Destroy(reinterpret_cast<TWindowHandle>(window));
+  for (HWND window : std::vector<HWND>(FState->Windows))
+    Destroy(reinterpret_cast<TWindowHandle>(window));
   FreeImages(*FState);
   if (FState->Class) UnregisterClassW(kClassName, FState->Instance);
   if (FState->Icon) DestroyIcon(FState->Icon);
@@ -100,7 +101,8 @@ TWindowHandle TDesktop::Make(const TWindowSpec& spec) {
     windowClass.hbrBackground = nullptr;
     windowClass.lpszClassName = kClassName;
     FState->Class = RegisterClassExW(&windowClass);
-    if (!FState->Class) throw std::runtime_error("cannot register the window class: " + LastErrorText());
+    if (!FState->Class)
+      throw std::runtime_error("cannot register the window class: " + LastErrorText());
   }
   const DWORD style = StyleBits(spec.Style);
   RECT outer{spec.Client.Left, spec.Client.Top, spec.Client.Right, spec.Client.Bottom};

@@ -234,7 +234,8 @@ bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   }
   event.WindowPosition = {message.ScreenX, message.ScreenY};  // Moved
   event.Time = message.Time;
-  for (const TPlainRect& r : message.Rects) event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
+  for (const TPlainRect& r : message.Rects)
+    event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
   return true;
 }
 

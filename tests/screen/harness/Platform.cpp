@@ -18,6 +18,38 @@ void WineLogOff(const Process&) {
   if (!wineboot.Wait(kPatience)) throw std::runtime_error("wineboot --end-session hangs");
 }
 
+// The tests that check what Wine does in the program's place, each with its reason.
+constexpr std::string_view kWineNotApplicable =
+    // The session manager (XSMP) and the launcher's startup notification are the X11
+    // backend's; a Windows program hears of log-off from Windows.
+    "Session*:Startup*:"
+    // Wine owns the X connection, its descriptors and its errors: it says more than one
+    // line when the display is missing or lost, and goes on with its own idea of a
+    // window that another X client destroyed.
+    "LifecycleWithoutDisplay*:LifecycleDisplayLost*:LifecycleClosedDescriptors*:"
+    "*LifecycleWindowDestroyed*:WindowTest.ReportsEachDistinctXErrorOnce:"
+    // Wine takes a ConfigureNotify or DestroyNotify that another client sends for the
+    // server's word, and its end talks to the server, so it waits out a server grab.
+    "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/ConfigureAtTheOrigin:"
+    "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/Destroy:"
+    "Lifecycle/LifecycleDuringAServerGrab*:"
+    // Signals: see end_requests.
+    "LifecycleIgnoredSignal*:"
+    // Wine's SetCapture takes no X grab: it lives on X's automatic grab while a button
+    // is held on its window, and no Win32 call can hand that back, so a press held there
+    // (the middle, the wheel, a side button) keeps the pointer from the window below
+    // until its release. And Wine takes the pointer on another X screen for a place on
+    // its own.
+    "Capture/CaptureTable.*/*WhileButton*IsHeld:Capture/CaptureTable.*/*WhileTheMiddleIsHeld:"
+    "Capture/CaptureTable.*/*QueuedBehindA*:CaptureOnTwoScreens*:"
+    // When a window manager dies holding the moves of a drag, the server puts the
+    // window back where it stood, but Wine keeps the place it asked for as the window's.
+    "DragAfterTheWindowManagerDied*:"
+    // The size hints are Wine's, and so is the conversion of a picture to a screen of
+    // another depth than 24 bits.
+    "WindowTest.AsksForNoDecorationsAndAFixedPlaceAndSize:"
+    "WindowDepths/*15Bits:WindowDepths/*16Bits:WindowDepths/*30Bits";
+
 const std::vector<ProgramPlatform>& Platforms() {
   static const std::vector<ProgramPlatform> platforms{
       {.name = "x11",
@@ -38,36 +70,7 @@ const std::vector<ProgramPlatform>& Platforms() {
        // A Windows program has no signals: SIGTERM and SIGHUP end Wine at once (143, 129), and
        // Wine hands SIGINT to no program that has no console.
        .end_requests = {{"LogOff", WineLogOff}},
-       .not_applicable =
-           // The session manager (XSMP) and the launcher's startup notification are the X11
-           // backend's; a Windows program hears of log-off from Windows.
-           "Session*:Startup*:"
-           // Wine owns the X connection, its descriptors and its errors: it says more than one
-           // line when the display is missing or lost, and goes on with its own idea of a
-           // window that another X client destroyed.
-           "LifecycleWithoutDisplay*:LifecycleDisplayLost*:LifecycleClosedDescriptors*:"
-           "*LifecycleWindowDestroyed*:WindowTest.ReportsEachDistinctXErrorOnce:"
-           // Wine takes a ConfigureNotify or DestroyNotify that another client sends for the
-           // server's word, and its end talks to the server, so it waits out a server grab.
-           "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/ConfigureAtTheOrigin:"
-           "Lifecycle/LifecycleSyntheticEvent.ChangesNothing/Destroy:"
-           "Lifecycle/LifecycleDuringAServerGrab*:"
-           // Signals: see end_requests.
-           "LifecycleIgnoredSignal*:"
-           // Wine's SetCapture takes no X grab: it lives on X's automatic grab while a button
-           // is held on its window, and no Win32 call can hand that back, so a press held there
-           // (the middle, the wheel, a side button) keeps the pointer from the window below
-           // until its release. And Wine takes the pointer on another X screen for a place on
-           // its own.
-           "Capture/CaptureTable.*/*WhileButton*IsHeld:Capture/CaptureTable.*/*WhileTheMiddleIsHeld:"
-           "Capture/CaptureTable.*/*QueuedBehindA*:CaptureOnTwoScreens*:"
-           // When a window manager dies holding the moves of a drag, the server puts the
-           // window back where it stood, but Wine keeps the place it asked for as the window's.
-           "DragAfterTheWindowManagerDied*:"
-           // The size hints are Wine's, and so is the conversion of a picture to a screen of
-           // another depth than 24 bits.
-           "WindowTest.AsksForNoDecorationsAndAFixedPlaceAndSize:"
-           "WindowDepths/*15Bits:WindowDepths/*16Bits:WindowDepths/*30Bits"},
+       .not_applicable = kWineNotApplicable},
   };
   return platforms;
 }

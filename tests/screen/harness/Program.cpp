@@ -39,7 +39,6 @@ bool ShownInFrame(const XClient& x, Window w) {
          inside.y + inside.height <= frame.y + frame.height;
 }
 
-
 Window WaitForWindow(const XClient& x, Process& program, Clock::duration timeout,
                      Clock::duration interval) {
   Window window = None;
