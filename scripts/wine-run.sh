@@ -65,7 +65,9 @@ case $mode in
     wineserver -p </dev/null >>"$log" 2>&1 || true
     ;;
   stop-server)
+    # -k only signals them: -w waits until the server has ended.
     wineserver -k </dev/null >>"$log" 2>&1 || true
+    wineserver -w </dev/null >>"$log" 2>&1 || true
     ;;
   run)
     # A server that outlives this program by a few seconds, unless one runs already.
