@@ -2,8 +2,8 @@
 //
 // Start reading at TApplication::Run (Application.cpp): it shows the main form, then takes
 // events from the window system one at a time and hands each to its form (TForm::HandleEvent,
-// Forms.cpp). Signals that ask the program to end are read in the same loop. A pointer motion
-// may be held back for a while after its form has moved (TApplication::Take).
+// Forms.cpp). A request from outside to end (a signal, log-off) comes as one more event. A
+// pointer motion may be held back for a while after its form has moved (MotionPacer.h).
 #pragma once
 
 #include <exception>
@@ -14,13 +14,14 @@
 
 #include "Classes.h"
 #include "Graphics.h"
+#include "MotionPacer.h"
 #include "WindowSystem.h"
 
 namespace vcl {
 
 class TForm;
 
-class TApplication : public TComponent {
+class TApplication : public TComponent, private TMotionPacer::TSink {
  public:
   TApplication();
   ~TApplication() override;
@@ -51,30 +52,25 @@ class TApplication : public TComponent {
   // The one-line report of an error that escaped a handler.
   void ShowException(const std::exception& error) const;
 
-  WindowSystem& Windows() const;
-  void SetWindowSystem(std::unique_ptr<WindowSystem> windows);
+  // The window system that the application's forms live on.
+  WindowSystem& Backend() const;
+  void SetWindowSystem(std::unique_ptr<WindowSystem> backend);
+  // Paces pointer motions to the forms' moves.
+  TMotionPacer& Pacer() { return FPacer; }
   // Dispatches the events already received, without waiting (for tests).
   void ProcessMessages();
 
  private:
   void FinishCreateForm(TForm& form);
-  void Take(TWindowEvent& event);
-  void Dispatch(const TWindowEvent& event);
-  // Whether a signal that ends the program has come, without waiting.
-  bool SignalArrived();
-  enum class TRelease { WhenDue, Now };
-  void ReleaseHeldMotion(TRelease when);
-  bool AwaitsMoveAnswer(HWND window) const;
+  bool Dispatch(const TWindowEvent& event) override;
 
   std::string FTitle;
   TIcon FIcon;
   TForm* FMainForm = nullptr;
   bool FTerminated = false;
   int FExitCode = 0;
-  int FSignalFd = -1;
-  std::unique_ptr<WindowSystem> FWindows;
-  // The newest motion for a form that still waits for the answer to its moves.
-  std::optional<TWindowEvent> FHeldMotion;
+  std::unique_ptr<WindowSystem> FBackend;
+  TMotionPacer FPacer;
 };
 
 // The application object, created before main runs.

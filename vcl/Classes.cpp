@@ -1,12 +1,12 @@
 #include "Classes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+#include "Platform.h"
 
 namespace vcl {
 
@@ -53,12 +53,13 @@ const std::string& TPropertyValue::AsResource(std::string_view property) const {
 void ReportError(std::string_view message) noexcept {
   // No allocation: this also runs when the display connection has just broken.
   char line[1024];
-  const int n = std::snprintf(line, sizeof line, "%s: %.*s\n", program_invocation_short_name,
-                              static_cast<int>(message.size()), message.data());
+  const std::string_view program = ProgramName();
+  const int n = std::snprintf(line, sizeof line, "%.*s: %.*s\n", static_cast<int>(program.size()),
+                              program.data(), static_cast<int>(message.size()), message.data());
   if (n <= 0) return;
   std::size_t length = std::min<std::size_t>(static_cast<std::size_t>(n), sizeof line - 1);
   line[length - 1] = '\n';  // a message cut short still ends its line
-  (void)!write(STDERR_FILENO, line, length);
+  WriteErrorLine({line, length});
 }
 
 void Fatal(std::string_view message) {

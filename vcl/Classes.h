@@ -24,8 +24,9 @@ class Exception : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Every report of the class library and its backend is the one line "program: message" on
-// stderr, written in a single call so that it stays whole; safe in a signal or I/O error handler.
+// Every report of the class library and its backend is the one line "program: message" where the
+// platform shows errors (stderr), written in a single call so that it stays whole; safe in a
+// signal or I/O error handler, as it allocates nothing.
 void ReportError(std::string_view message) noexcept;
 // Reports the message and ends the program with exit code 1.
 [[noreturn]] void Fatal(std::string_view message);

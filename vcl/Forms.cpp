@@ -54,7 +54,7 @@ class TForm::TFormCanvas final : public TCanvas {
     if (!FForm.HandleAllocated() || bitmap.Width() == 0 || bitmap.Height() == 0) return;
     static const std::vector<TRect> kUnclipped;
     const std::vector<TRect>& clip = FForm.FPaintRects ? *FForm.FPaintRects : kUnclipped;
-    FForm.Windows().DrawBitmap(FForm.FHandle, bitmap, {X, Y}, clip);
+    FForm.Backend().DrawBitmap(FForm.FHandle, bitmap, {X, Y}, clip);
   }
 
  private:
@@ -67,12 +67,12 @@ TForm::TForm(TComponent* AOwner)
       FCanvas(std::make_unique<TFormCanvas>(*this)) {}
 
 TForm::~TForm() {
-  if (FHandle) Windows().DestroyWindow(FHandle);
+  if (FHandle) Backend().DestroyWindow(FHandle);
   if (FRegion) DeleteObject(FRegion);
 }
 
-WindowSystem& TForm::Windows() const {
-  return FApplication.Windows();
+WindowSystem& TForm::Backend() const {
+  return FApplication.Backend();
 }
 
 // A form without a border has neither a caption nor a frame to resize it by.
@@ -91,7 +91,7 @@ HWND TForm::Handle() {
                          .Sizing = Sizing(),
                          .Caption = FCaption,
                          .Icon = &FApplication.Icon()};
-    FHandle = Windows().CreateWindow(params);
+    FHandle = Backend().CreateFormWindow(params);
   }
   return FHandle;
 }
@@ -99,8 +99,8 @@ HWND TForm::Handle() {
 void TForm::SetBorderStyle(TFormBorderStyle value) {
   FBorderStyle = value;
   if (FHandle) {
-    Windows().SetFrame(FHandle, Frame());
-    Windows().SetClientSize(FHandle, FWidth, FHeight, Sizing());
+    Backend().SetFrame(FHandle, Frame());
+    Backend().SetClientSize(FHandle, FWidth, FHeight, Sizing());
   }
 }
 
@@ -118,27 +118,24 @@ void TForm::SetTop(int value) {
 
 void TForm::SetWidth(int value) {
   FWidth = value;
-  if (FHandle) Windows().SetClientSize(FHandle, FWidth, FHeight, Sizing());
+  if (FHandle) Backend().SetClientSize(FHandle, FWidth, FHeight, Sizing());
 }
 
 void TForm::SetHeight(int value) {
   FHeight = value;
-  if (FHandle) Windows().SetClientSize(FHandle, FWidth, FHeight, Sizing());
+  if (FHandle) Backend().SetClientSize(FHandle, FWidth, FHeight, Sizing());
 }
 
 void TForm::SendPosition() {
   if (!FHandle) return;
   const TPoint position{FLeft, FTop};
-  FPosition.Sent(position, Windows().Move(FHandle, position));
-  FLastMoveSent = Windows().Now();
-}
-
-bool TForm::AwaitsMoveAnswer(TTimePoint now) const {
-  return FPosition.Unanswered() && now < MoveAnswerDeadline();
+  if (const std::optional<unsigned long> serial = Backend().Move(FHandle, position)) {
+    FApplication.Pacer().Sent(FHandle, position, *serial, Backend().Now());
+  }
 }
 
 void TForm::Show() {
-  Windows().Show(Handle());
+  Backend().Show(Handle());
   FShown = true;
 }
 
@@ -192,10 +189,10 @@ void TForm::HandleEvent(const TWindowEvent& event) {
       FCapture.Lost();
       break;
     case TWindowEventKind::Configure:
-      TakePosition(FPosition.Report(event.Root, event.Serial));
-      break;
     case TWindowEventKind::Unmanaged:
-      TakePosition(FPosition.Reset(event.Root, event.Serial));
+      // Where the window stands; the pacer has dropped the reports that only echo our moves.
+      FLeft = event.WindowPosition.X;
+      FTop = event.WindowPosition.Y;
       break;
     case TWindowEventKind::Destroyed:
       WindowDestroyed();
@@ -203,15 +200,9 @@ void TForm::HandleEvent(const TWindowEvent& event) {
     case TWindowEventKind::CloseRequest:
       Close();
       break;
-    case TWindowEventKind::EndSession:
+    case TWindowEventKind::EndRequest:
       break;  // the application's to handle, not a form's
   }
-}
-
-void TForm::TakePosition(std::optional<TPoint> position) {
-  if (!position) return;
-  FLeft = position->X;
-  FTop = position->Y;
 }
 
 void TForm::Paint(const std::vector<TRect>& rects) {
@@ -225,14 +216,16 @@ void TForm::Paint(const std::vector<TRect>& rects) {
 }
 
 void TForm::Pointer(const TWindowEvent& event) {
-  // Coordinates come from the pointer's place on the screen and the position as we last set
-  // it: events still queued from before a move carry window-relative positions that the move
-  // has made stale, and using those would make a dragged window shake and drift.
-  const TPoint at = ClientOf(event.Root);
-  const TPointerCapture::TRoute route =
-      FCapture.Route(event, OverShape(at) ? TPointerPlace::OverShape : TPointerPlace::Elsewhere);
-  if (route.Change == TCaptureChange::Take) Windows().CapturePointer(FHandle, event.Time);
-  if (route.Change == TCaptureChange::Release) Windows().ReleaseCapture(event.Time);
+  // The handlers' coordinates come from the pointer's place on the screen and the position as
+  // we last set it: events still queued from before a move carry window-relative positions that
+  // the move has made stale, and using those would make a dragged window shake and drift.
+  // Whether the pointer is over the figure is the pixel under it, wherever the window is.
+  const TPoint at = ClientOf(event.PointerOnScreen);
+  const TPointerPlace place =
+      OverShape(event.PointerInWindow) ? TPointerPlace::OverShape : TPointerPlace::Elsewhere;
+  const TPointerCapture::TRoute route = FCapture.Route(event, place);
+  if (route.Change == TCaptureChange::Take) Backend().CapturePointer(FHandle, event.Time);
+  if (route.Change == TCaptureChange::Release) Backend().ReleaseCapture(event.Time);
   if (!route.ToForm) return;
   switch (event.Kind) {
     case TWindowEventKind::MouseDown:
@@ -249,10 +242,11 @@ void TForm::Pointer(const TWindowEvent& event) {
   }
 }
 
-bool TForm::OverShape(TPoint at) const {
-  if (at.X < 0 || at.Y < 0 || at.X >= FWidth || at.Y >= FHeight) return false;
+bool TForm::OverShape(TPoint inWindow) const {
+  const auto [x, y] = inWindow;
+  if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return false;
   const TRegion* shape = FShaped ? RegionOf(FRegion) : nullptr;
-  return !shape || shape->Contains(at.X, at.Y);
+  return !shape || shape->Contains(x, y);
 }
 
 void TForm::MouseButton(const TWindowEvent& event, TPoint at, TButtonChange change) {
@@ -260,7 +254,7 @@ void TForm::MouseButton(const TWindowEvent& event, TPoint at, TButtonChange chan
   const TMouseButton button = event.Button;
   const TShiftState flag = ButtonFlag(button);
   TShiftState shift = press ? event.Shift | flag : event.Shift & ~flag;
-  if (press && FCapture.DoubleClick(button, event.Root, event.Time)) shift |= ssDouble;
+  if (press && FCapture.DoubleClick(button, event.PointerOnScreen, event.Time)) shift |= ssDouble;
   const TMouseEvent& handler = press ? OnMouseDown : OnMouseUp;
   if (handler) handler(this, button, shift, at.X, at.Y);
 }
@@ -282,13 +276,13 @@ bool TForm::AdoptRegion(HRGN region, bool redraw) {
   bool shaped = false;
   if (shape) {
     const std::vector<TRect> rects(shape->Rects().begin(), shape->Rects().end());
-    shaped = Windows().SetShape(Handle(), &rects);
+    shaped = Backend().SetShape(Handle(), &rects);
   } else {
-    shaped = Windows().SetShape(Handle(), nullptr);
+    shaped = Backend().SetShape(Handle(), nullptr);
   }
   // A refused shape leaves the window whole, and pointer input comes over all of it.
   FShaped = shaped && shape;
-  if (redraw && FShown) Windows().Invalidate(FHandle);
+  if (redraw && FShown) Backend().Invalidate(FHandle);
   return shaped;
 }
 

@@ -19,7 +19,6 @@
 #include "Controls.h"
 #include "Graphics.h"
 #include "PointerCapture.h"
-#include "PositionTracker.h"
 #include "Regions.h"
 #include "WindowSystem.h"
 
@@ -100,15 +99,6 @@ class TForm : public TControl {
   // system refused it.
   bool AdoptRegion(HRGN region, bool redraw);
 
-  // How long the pointer's next motion may wait for the window manager to answer a move.
-  static constexpr std::chrono::milliseconds kMoveAnswerPatience{50};
-  // Whether the window manager (or, with none, the server) has still to report moves that the
-  // form wrote, the last of them less than kMoveAnswerPatience before `now`. The loop holds the
-  // next motion back meanwhile (TApplication::Take).
-  bool AwaitsMoveAnswer(TTimePoint now) const;
-  // When that wait ends at the latest.
-  TTimePoint MoveAnswerDeadline() const { return FLastMoveSent + kMoveAnswerPatience; }
-
  protected:
   // Helpers for Published(): a component field and the three kinds of handler.
   template <class C>
@@ -141,20 +131,18 @@ class TForm : public TControl {
   class TFormCanvas;
   friend class TFormCanvas;
 
-  WindowSystem& Windows() const;
+  WindowSystem& Backend() const;
   void SendPosition();
-  // Where the window system says the window stands, when the tracker takes it.
-  void TakePosition(std::optional<TPoint> position);
   void Paint(const std::vector<TRect>& rects);
   void Pointer(const TWindowEvent& event);
-  // Whether a client point is over the window's shape where the form has put it.
-  bool OverShape(TPoint at) const;
+  // Whether a point of the window (relative to its client area) is over its shape.
+  bool OverShape(TPoint inWindow) const;
   enum class TButtonChange { Pressed, Released };
   void MouseButton(const TWindowEvent& event, TPoint at, TButtonChange change);
   void WindowDestroyed();
   TWindowFrame Frame() const;
   TWindowSizing Sizing() const;
-  TPoint ClientOf(TPoint root) const { return {root.X - FLeft, root.Y - FTop}; }
+  TPoint ClientOf(TPoint onScreen) const { return {onScreen.X - FLeft, onScreen.Y - FTop}; }
 
   TApplication& FApplication;  // the owner, or the global one for a form owned by another
   TFormBorderStyle FBorderStyle = TFormBorderStyle::bsSizeable;
@@ -171,8 +159,6 @@ class TForm : public TControl {
   bool FShown = false;
   std::unique_ptr<TCanvas> FCanvas;
   const std::vector<TRect>* FPaintRects = nullptr;  // set while OnPaint runs
-  TPositionTracker FPosition;
-  TTimePoint FLastMoveSent;
   TPointerCapture FCapture;
 };
 

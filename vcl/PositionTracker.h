@@ -6,7 +6,7 @@
 // dragged window back. Any other report is the window manager's own word and is followed.
 // When a window manager lets go of the window or dies, the moves it was holding are lost: the
 // position then reported is the truth, and only moves sent after it are still to come.
-// Until every move is answered, the form's next pointer motion waits (TApplication::Take).
+// Until every move is answered, the form's next pointer motion waits (MotionPacer.h).
 #pragma once
 
 #include <array>

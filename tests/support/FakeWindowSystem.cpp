@@ -12,13 +12,13 @@ FakeWindowSystem::Window* FakeWindowSystem::Find(HWND id) {
   throw std::logic_error("no such window");
 }
 
-HWND FakeWindowSystem::CreateWindow(const TWindowParams& params) {
+HWND FakeWindowSystem::CreateFormWindow(const TWindowParams& params) {
   Window w;
   w.Id = Windows.size() + 1;
   w.Params = params;
   w.Position = {params.Bounds.Left, params.Bounds.Top};
   Windows.push_back(w);
-  Calls.push_back("CreateWindow " + std::to_string(params.Bounds.Left) + " " +
+  Calls.push_back("CreateFormWindow " + std::to_string(params.Bounds.Left) + " " +
                   std::to_string(params.Bounds.Top) + " " + std::to_string(params.Bounds.Width()) +
                   " " + std::to_string(params.Bounds.Height()) +
                   (params.Frame == TWindowFrame::Frameless ? " borderless" : ""));
@@ -60,9 +60,10 @@ void FakeWindowSystem::Invalidate(HWND) {
   Calls.push_back("Invalidate");
 }
 
-unsigned long FakeWindowSystem::Move(HWND window, TPoint topLeft) {
+std::optional<unsigned long> FakeWindowSystem::Move(HWND window, TPoint topLeft) {
   Find(window)->Position = topLeft;
   Calls.push_back("Move " + std::to_string(topLeft.X) + " " + std::to_string(topLeft.Y));
+  if (MovesDoneAtOnce) return std::nullopt;
   return NextSerial++;
 }
 
@@ -85,10 +86,29 @@ bool FakeWindowSystem::NextEvent(TWindowEvent& event) {
   if (Queue.empty()) return false;
   event = Queue.front();
   Queue.pop_front();
+  Locate(event);
   return true;
 }
 
-void FakeWindowSystem::WaitForEvents(int, std::optional<TTimePoint> deadline) {
+void FakeWindowSystem::Locate(TWindowEvent& event) const {
+  switch (event.Kind) {
+    case TWindowEventKind::MouseDown:
+    case TWindowEventKind::MouseUp:
+    case TWindowEventKind::MouseMove:
+    case TWindowEventKind::ExtraButtonDown:
+    case TWindowEventKind::ExtraButtonUp:
+      break;
+    default:
+      return;
+  }
+  for (const Window& w : Windows) {
+    if (w.Id != event.Window) continue;
+    event.PointerInWindow = {event.PointerOnScreen.X - w.Position.X,
+                             event.PointerOnScreen.Y - w.Position.Y};
+  }
+}
+
+void FakeWindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
   if (!Queue.empty()) return;
   // A real loop would spin here, waking at once again and again.
   if (deadline && *deadline <= Clock) throw std::logic_error("the loop waits for a past deadline");

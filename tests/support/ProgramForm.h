@@ -18,6 +18,7 @@ struct ProgramForm {
   // Straight to the form, whether or not the loop would still run.
   void Send(vcl::TWindowEvent event) {
     event.Window = Form1->Handle();
+    t.Windows->Locate(event);
     Form1->HandleEvent(event);
   }
   // A left press at a client point of the window where it stands now.

@@ -10,9 +10,9 @@
 class TestApplication {
  public:
   TestApplication() : FSaved(vcl::Application) {
-    auto windows = std::make_unique<FakeWindowSystem>();
-    Windows = windows.get();
-    App.SetWindowSystem(std::move(windows));
+    auto backend = std::make_unique<FakeWindowSystem>();
+    Windows = backend.get();
+    App.SetWindowSystem(std::move(backend));
     vcl::Application = &App;
   }
   ~TestApplication() { vcl::Application = FSaved; }
@@ -33,7 +33,8 @@ class TestApplication {
   vcl::TApplication* FSaved;
 };
 
-// Events as the X11 backend reports them: screen coordinates, buttons held before the event.
+// Events as the X11 backend reports them: screen coordinates, buttons held before the event; the
+// recording window system adds the point in the window.
 inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TMouseButton button,
                                       int rootX, int rootY, vcl::TShiftState held,
                                       unsigned long time) {
@@ -41,7 +42,7 @@ inline vcl::TWindowEvent PointerEvent(vcl::TWindowEventKind kind, vcl::TMouseBut
   event.Kind = kind;
   event.Button = button;
   event.Shift = held;
-  event.Root = {rootX, rootY};
+  event.PointerOnScreen = {rootX, rootY};
   event.Time = time;
   return event;
 }

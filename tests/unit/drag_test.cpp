@@ -30,8 +30,8 @@ struct Transition {
 };
 
 TWindowEvent At(TWindowEvent e) {
-  e.Root.X += kLeft;
-  e.Root.Y += kTop;
+  e.PointerOnScreen.X += kLeft;
+  e.PointerOnScreen.Y += kTop;
   return e;
 }
 

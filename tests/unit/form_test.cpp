@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "ProgramForm.h"
 #include "TestApplication.h"
 #include "Unit1.h"
+#include "vcl/Platform.h"
 #include "vcl/PositionTracker.h"
 
 using namespace vcl;
@@ -38,7 +40,7 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
   EXPECT_EQ(Form1->ClientHeight(), 280);
   const std::vector<std::string> calls = s.TakeCalls();
   ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[0], "CreateWindow 247 107 280 280 borderless")
+  EXPECT_EQ(calls[0], "CreateFormWindow 247 107 280 280 borderless")
       << "one window, made with its frame off and at the picture's size";
   EXPECT_EQ(calls[1].rfind("SetShape ", 0), 0u);
   EXPECT_TRUE(s.t.Windows->Only().Shaped);
@@ -215,6 +217,47 @@ TEST(Form, ClientCoordinatesComeFromThePositionLastSetNotFromTheServer) {
   EXPECT_EQ(form->Presses[0].Y, 15);
 }
 
+TWindowEvent Configure(int x, int y, unsigned long serial) {
+  TWindowEvent event;
+  event.Kind = TWindowEventKind::Configure;
+  event.WindowPosition = {x, y};
+  event.Serial = serial;
+  return event;
+}
+
+TEST(Form, APressIsOverTheShapeByThePixelUnderItWhereverTheFormBelievesTheWindowIs) {
+  // The window's shape is (0, 0, 100, 100); the form last set it at (247, 107).
+  struct Case {
+    const char* name;
+    TPoint believed;               // where a report (say another client's) has told the form it is
+    TPoint stands;                 // where the window really is
+    TPoint press;                  // on the screen
+    std::optional<TPoint> client;  // the handler's point, if the press reaches it
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"told (0, 0), pressed on the shape",  {0, 0},     {247, 107}, {257, 117}, TPoint{257, 117}},
+      {"told (0, 0), pressed off the shape", {0, 0},     {247, 107}, {50, 50},   std::nullopt},
+      {"moved unseen, pressed where it was", {247, 107}, {600, 500}, {257, 117}, std::nullopt},
+      {"moved unseen, pressed where it is",  {247, 107}, {600, 500}, {610, 510}, TPoint{363, 403}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestApplication t;
+    TRecordingForm* form = MakeRecordingForm(t);
+    SetWindowRgn(form->Handle(), CreateRectRgn(0, 0, 100, 100), false);
+    if (c.believed != TPoint{247, 107}) t.Deliver(Configure(c.believed.X, c.believed.Y, 9));
+    ASSERT_EQ((TPoint{form->Left(), form->Top()}), c.believed);
+    t.Windows->Only().Position = c.stands;
+    t.Deliver(MouseDown(TMouseButton::mbLeft, c.press.X, c.press.Y));
+    EXPECT_EQ(form->Presses.size(), c.client ? 1u : 0u);
+    if (c.client && form->Presses.size() == 1) {
+      EXPECT_EQ((TPoint{form->Presses[0].X, form->Presses[0].Y}), *c.client);
+    }
+  }
+}
+
 TEST(Form, WritingTheCurrentPositionSendsNothing) {
   TestApplication t;
   TRecordingForm* form = MakeRecordingForm(t);
@@ -225,14 +268,6 @@ TEST(Form, WritingTheCurrentPositionSendsNothing) {
   form->SetLeft(248);
   EXPECT_EQ(t.Windows->Calls, std::vector<std::string>{"Move 248 107"});
   EXPECT_EQ(form->Left(), 248) << "a write reads back at once";
-}
-
-TWindowEvent Configure(int x, int y, unsigned long serial) {
-  TWindowEvent event;
-  event.Kind = TWindowEventKind::Configure;
-  event.Root = {x, y};
-  event.Serial = serial;
-  return event;
 }
 
 TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
@@ -331,8 +366,7 @@ TEST(Form, TheMainWindowDestroyedByAnotherProgramEndsTheLoopWithOneLine) {
   testing::internal::CaptureStderr();
   s.Send(destroyed);
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            std::string(program_invocation_short_name) +
-                ": the main window was destroyed by another program\n");
+            std::string(ProgramName()) + ": the main window was destroyed by another program\n");
   EXPECT_TRUE(s.t.App.Terminated());
   EXPECT_FALSE(Form1->HandleAllocated()) << "the window is gone: nothing gives it back";
 }
@@ -347,7 +381,7 @@ TEST(Form, AnErrorInAHandlerIsReportedOnOneLineAndTheLoopGoesOn) {
   t.Deliver(MouseMove(300, 200));
   t.Deliver(MouseDown(TMouseButton::mbLeft, 300, 200));
   const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(err, std::string(program_invocation_short_name) + ": the handler failed\n");
+  EXPECT_EQ(err, std::string(ProgramName()) + ": the handler failed\n");
   EXPECT_EQ(form->Presses.size(), 1u);
 }
 

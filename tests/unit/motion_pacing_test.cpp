@@ -20,7 +20,7 @@ namespace {
 TWindowEvent Configure(TPoint position, unsigned long serial) {
   TWindowEvent event;
   event.Kind = TWindowEventKind::Configure;
-  event.Root = position;
+  event.WindowPosition = position;
   event.Serial = serial;
   return event;
 }
@@ -105,6 +105,20 @@ TEST(MotionPacing, AWindowManagerThatNeverAnswersCostsAMotionTheDeadlineAtMost) 
   EXPECT_EQ(p.delivered, (std::vector<TPoint>{{310, 200}, {330, 220}, {340, 230}}));
   EXPECT_EQ(p.deliveredAt, (std::vector<TTimePoint::duration>{1ms, 51ms, 120ms}))
       << "held until 50 ms after the last write, and not at all once that has passed";
+}
+
+TEST(MotionPacing, AWindowSystemWhoseMovesAreDoneAtOnceHasNoMotionWait) {
+  Pacing p;
+  p.t.Windows->MovesDoneAtOnce = true;
+  p.Arrive(0ms, MouseDown(TMouseButton::mbLeft, 300, 200));
+  p.Arrive(1ms, MouseMove(310, 200, ssLeft));
+  p.Arrive(2ms, MouseMove(320, 210, ssLeft));
+  p.Arrive(3ms, MouseMove(330, 220, ssLeft));
+  p.Arrive(4ms, MouseDown(TMouseButton::mbRight, 330, 220));
+  p.t.App.Run();
+  EXPECT_EQ(p.delivered, (std::vector<TPoint>{{310, 200}, {320, 210}, {330, 220}}));
+  EXPECT_EQ(p.deliveredAt, (std::vector<TTimePoint::duration>{1ms, 2ms, 3ms}))
+      << "each as it comes, none held for an answer";
 }
 
 TEST(MotionPacing, AnyOtherEventLetsTheHeldMotionThroughFirst) {

@@ -6,9 +6,10 @@
 // bitmap content for a TrueColor visual, pointer events with queued motions merged, and
 // positions reported by the server or the window manager, one more request for the form's
 // position where a window manager placed a new window elsewhere, the pointer capture as an
-// active pointer grab, windows destroyed by other clients, session management (XSMP) and
-// startup notification. What it does not: other visuals, keyboard input, several screens,
-// selections or drag and drop.
+// active pointer grab, windows destroyed by other clients, session management (XSMP),
+// startup notification, and the signals that ask the program to end (posix/), which like
+// log-off come as an EndRequest. What it does not: other visuals, keyboard input, several
+// screens, selections or drag and drop.
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
@@ -29,6 +30,7 @@
 #include "X11PixelFormat.h"
 #include "X11Session.h"
 #include "vcl/WindowSystem.h"
+#include "vcl/posix/TerminationSignals.h"
 
 namespace vcl::x11 {
 
@@ -86,20 +88,20 @@ class X11WindowSystem final : public WindowSystem {
   X11WindowSystem(Display* display, const TAtoms& atoms, const TPixelFormat& format);
   ~X11WindowSystem() override;
 
-  HWND CreateWindow(const TWindowParams& params) override;
+  HWND CreateFormWindow(const TWindowParams& params) override;
   void DestroyWindow(HWND window) override;
   void SetFrame(HWND window, TWindowFrame frame) override;
   void SetClientSize(HWND window, int width, int height, TWindowSizing sizing) override;
   bool SetShape(HWND window, const std::vector<TRect>* rects) override;
   void Show(HWND window) override;
   void Invalidate(HWND window) override;
-  unsigned long Move(HWND window, TPoint topLeft) override;
+  std::optional<unsigned long> Move(HWND window, TPoint topLeft) override;
   void CapturePointer(HWND window, unsigned long time) override;
   void ReleaseCapture(unsigned long time) override;
   void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                   std::span<const TRect> clip) override;
   bool NextEvent(TWindowEvent& event) override;
-  void WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) override;
+  void WaitForEvents(std::optional<TTimePoint> deadline) override;
 
  private:
   struct TWindow {
@@ -159,7 +161,9 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
   Window FCaptureWindow = 0;  // the window that holds the pointer grab, if any
+  // Log-off through the session manager and the signals that ask the program to end.
   TSessionClient FSession;
+  posix::TTerminationSignals FSignals;
   Window FClientLeader = 0;
   // The launcher's ID, taken out of the environment, until the window that carries it is shown.
   std::string FStartupId = TakeStartupId();

@@ -30,9 +30,11 @@ TShiftState ShiftStateOf(unsigned int state) {
 }  // namespace
 
 bool X11WindowSystem::NextEvent(TWindowEvent& event) {
-  if (FSession.TakeEnd()) {
+  // Checked at every call, not only when the queue is empty: a flood of pointer motions must
+  // not hold up the end that a signal or the session manager asks for.
+  if (FSignals.Arrived() || FSession.TakeEnd()) {
     event = TWindowEvent{};
-    event.Kind = TWindowEventKind::EndSession;
+    event.Kind = TWindowEventKind::EndRequest;
     return true;
   }
   // XPending sends what is buffered (the moves of the last handler) before it reads.
@@ -44,13 +46,13 @@ bool X11WindowSystem::NextEvent(TWindowEvent& event) {
   return false;
 }
 
-void X11WindowSystem::WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) {
+void X11WindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
   SettleShownWindows();
   XFlush(FDisplay);
   if (XEventsQueued(FDisplay, QueuedAlready) > 0) return;
-  // poll passes over a negative descriptor: no wake descriptor, no session manager.
+  // poll passes over a negative descriptor: no session manager.
   pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0},
-                  {wakeFd, POLLIN, 0},
+                  {FSignals.Descriptor(), POLLIN, 0},
                   {FSession.Descriptor(), POLLIN, 0}};
   for (;;) {
     int timeout = -1;
@@ -118,7 +120,8 @@ bool X11WindowSystem::TranslateButton(XEvent& xevent, TWindow&, TWindowEvent& ev
       break;
   }
   event.Shift = ShiftStateOf(e.state);
-  event.Root = {e.x_root, e.y_root};
+  event.PointerOnScreen = {e.x_root, e.y_root};
+  event.PointerInWindow = {e.x, e.y};
   event.Time = e.time;
   return true;
 }
@@ -138,7 +141,8 @@ bool X11WindowSystem::TranslateMotion(XEvent& xevent, TWindow&, TWindowEvent& ev
   if (!e.same_screen) return false;
   event.Kind = TWindowEventKind::MouseMove;
   event.Shift = ShiftStateOf(e.state);
-  event.Root = {e.x_root, e.y_root};
+  event.PointerOnScreen = {e.x_root, e.y_root};
+  event.PointerInWindow = {e.x, e.y};
   event.Time = e.time;
   return true;
 }
@@ -149,7 +153,7 @@ bool X11WindowSystem::TranslateConfigure(XEvent& xevent, TWindow& window, TWindo
   // only the window manager's synthetic ones give the position on the screen.
   if (window.Reparented && !e.send_event) return false;
   event.Kind = TWindowEventKind::Configure;
-  event.Root = {e.x, e.y};
+  event.WindowPosition = {e.x, e.y};
   event.Serial = e.serial;
   return true;
 }
@@ -162,7 +166,7 @@ bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindow
   // back where it stood on the screen): the moves it held will never be made, and x and y
   // are the window's true position.
   event.Kind = TWindowEventKind::Unmanaged;
-  event.Root = {e.x, e.y};
+  event.WindowPosition = {e.x, e.y};
   event.Serial = e.serial;
   return true;
 }

@@ -29,7 +29,7 @@ X11WindowSystem::TWindow* X11WindowSystem::Find(Window id) {
   return it == FWindows.end() ? nullptr : &*it;
 }
 
-HWND X11WindowSystem::CreateWindow(const TWindowParams& params) {
+HWND X11WindowSystem::CreateFormWindow(const TWindowParams& params) {
   XSetWindowAttributes attributes{};
   // No background: the server never clears the window to a colour before a paint, so a
   // repaint cannot flicker.
@@ -221,7 +221,7 @@ void X11WindowSystem::Invalidate(HWND window) {
   XClearArea(FDisplay, window, 0, 0, 0, 0, True);
 }
 
-unsigned long X11WindowSystem::Move(HWND window, TPoint topLeft) {
+std::optional<unsigned long> X11WindowSystem::Move(HWND window, TPoint topLeft) {
   if (TWindow* w = Find(window)) {
     w->Bounds = {topLeft.X, topLeft.Y, topLeft.X + w->Bounds.Width(),
                  topLeft.Y + w->Bounds.Height()};

@@ -1,0 +1,210 @@
+// The class library's window system on Win32: its requests become calls of TDesktop, and the
+// messages that TDesktop collects become its events. This file sees the class library and not
+// <windows.h>; the files that talk to Windows see neither the class library nor this.
+#include <stdexcept>
+#include <utility>
+
+#include "Win32Backend.h"
+#include "Win32Formats.h"
+
+namespace vcl::win32 {
+
+namespace {
+
+TStyle StyleOf(TWindowFrame frame, TWindowSizing sizing) {
+  if (frame == TWindowFrame::Frameless) return TStyle::Popup;
+  return sizing == TWindowSizing::Resizable ? TStyle::FramedResizable : TStyle::FramedFixed;
+}
+
+TPlainRect Plain(const TRect& r) {
+  return {r.Left, r.Top, r.Right, r.Bottom};
+}
+
+TShiftState ShiftOf(unsigned keys) {
+  // clang-format off
+  static constexpr std::pair<unsigned, TShiftState> kKeys[] = {
+      {kShift, ssShift}, {kCtrl, ssCtrl}, {kAlt, ssAlt},
+      {kLeftButton, ssLeft}, {kMiddleButton, ssMiddle}, {kRightButton, ssRight},
+  };
+  // clang-format on
+  TShiftState shift = 0;
+  for (const auto& [key, state] : kKeys) {
+    if (keys & key) shift |= state;
+  }
+  return shift;
+}
+
+TMouseButton MouseButtonOf(TButton button) {
+  switch (button) {
+    case TButton::Middle:
+      return TMouseButton::mbMiddle;
+    case TButton::Right:
+      return TMouseButton::mbRight;
+    case TButton::Left:
+    case TButton::Other:
+      break;
+  }
+  return TMouseButton::mbLeft;
+}
+
+TWindowEventKind KindOf(const TMessage& message) {
+  const bool other = message.Button == TButton::Other;
+  switch (message.Kind) {
+    case TMessageKind::Paint:
+      return TWindowEventKind::Paint;
+    case TMessageKind::ButtonDown:
+      return other ? TWindowEventKind::ExtraButtonDown : TWindowEventKind::MouseDown;
+    case TMessageKind::ButtonUp:
+      return other ? TWindowEventKind::ExtraButtonUp : TWindowEventKind::MouseUp;
+    case TMessageKind::Motion:
+      return TWindowEventKind::MouseMove;
+    case TMessageKind::CaptureLost:
+      return TWindowEventKind::CaptureLost;
+    case TMessageKind::Close:
+      return TWindowEventKind::CloseRequest;
+    case TMessageKind::EndSession:
+      break;
+  }
+  return TWindowEventKind::EndSession;
+}
+
+}  // namespace
+
+Win32WindowSystem::Win32WindowSystem() = default;
+Win32WindowSystem::~Win32WindowSystem() = default;
+
+Win32WindowSystem::TWindow* Win32WindowSystem::Find(HWND window) {
+  for (TWindow& w : FWindows) {
+    if (w.Handle == window) return &w;
+  }
+  return nullptr;
+}
+
+HWND Win32WindowSystem::CreateWindow(const TWindowParams& params) {
+  TWindowSpec spec{.Client = Plain(params.Bounds),
+                   .Style = StyleOf(params.Frame, params.Sizing),
+                   .Caption = params.Caption};
+  if (params.Icon && params.Icon->Width > 0) {
+    TIconImages icon = IconImages(*params.Icon);
+    spec.IconWidth = params.Icon->Width;
+    spec.IconHeight = params.Icon->Height;
+    spec.IconColor = std::move(icon.Color);
+    spec.IconMask = std::move(icon.Mask);
+  }
+  try {
+    const HWND window = FDesktop.Make(spec);
+    FWindows.push_back({window, params.Frame, params.Sizing});
+    return window;
+  } catch (const std::runtime_error& error) {
+    throw Exception(error.what());
+  }
+}
+
+void Win32WindowSystem::DestroyWindow(HWND window) {
+  if (!Find(window)) return;
+  std::erase_if(FWindows, [window](const TWindow& w) { return w.Handle == window; });
+  FDesktop.Destroy(window);
+}
+
+void Win32WindowSystem::SetFrame(HWND window, TWindowFrame frame) {
+  TWindow* w = Find(window);
+  if (!w || w->Frame == frame) return;
+  w->Frame = frame;
+  FDesktop.Restyle(window, StyleOf(w->Frame, w->Sizing));
+}
+
+void Win32WindowSystem::SetClientSize(HWND window, int width, int height, TWindowSizing sizing) {
+  TWindow* w = Find(window);
+  if (!w) return;
+  if (w->Sizing != sizing) {
+    w->Sizing = sizing;
+    FDesktop.Restyle(window, StyleOf(w->Frame, w->Sizing));
+  }
+  FDesktop.Resize(window, width, height);
+}
+
+bool Win32WindowSystem::SetShape(HWND window, const std::vector<TRect>* rects) {
+  std::optional<std::string> refused;
+  if (rects) {
+    const std::vector<std::uint8_t> data = RegionData(*rects);
+    refused = FDesktop.Shape(window, &data);
+  } else {
+    refused = FDesktop.Shape(window, nullptr);
+  }
+  if (refused) {
+    ReportError("the window cannot take its outline: " + *refused);
+    return false;
+  }
+  return true;
+}
+
+void Win32WindowSystem::Show(HWND window) {
+  FDesktop.Show(window);
+}
+
+void Win32WindowSystem::Invalidate(HWND window) {
+  FDesktop.Invalidate(window);
+}
+
+unsigned long Win32WindowSystem::Move(HWND window, TPoint topLeft) {
+  FDesktop.Move(window, topLeft.X, topLeft.Y);
+  return 0;
+}
+
+void Win32WindowSystem::CapturePointer(HWND window, unsigned long /*time*/) {
+  FDesktop.Capture(window);
+}
+
+void Win32WindowSystem::ReleaseCapture(unsigned long /*time*/) {
+  // Windows takes no hold of the pointer by itself, so there is only our capture to end.
+  FDesktop.Release();
+}
+
+void Win32WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
+                                   std::span<const TRect> clip) {
+  const int width = bitmap.Width();
+  if (width <= 0 || bitmap.Height() <= 0) return;
+  std::vector<TPlainRect> plain;
+  plain.reserve(clip.size());
+  for (const TRect& r : clip) plain.push_back(Plain(r));
+  const auto fill = [&bitmap, width](std::uint8_t* rows, std::size_t stride) {
+    WriteDibRows(bitmap.ScanPixels(), width, rows, stride);
+  };
+  if (const auto refused = FDesktop.Draw(window, &bitmap, bitmap.ContentStamp(), width,
+                                         bitmap.Height(), fill, at.X, at.Y, plain)) {
+    ReportError(*refused);
+  }
+}
+
+bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
+  TMessage message;
+  if (!FDesktop.Next(message)) return false;
+  event = TWindowEvent{};
+  event.Kind = KindOf(message);
+  event.Window = message.Window;
+  event.Button = MouseButtonOf(message.Button);
+  event.Shift = ShiftOf(message.Keys);
+  event.Root = {message.ScreenX, message.ScreenY};
+  event.Time = message.Time;
+  for (const TPlainRect& r : message.Rects) event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
+  return true;
+}
+
+void Win32WindowSystem::WaitForEvents(int /*wakeFd*/, std::optional<TTimePoint> deadline) {
+  FDesktop.Wait(deadline);
+}
+
+}  // namespace vcl::win32
+
+namespace vcl {
+
+// The one place where the class library's backend is chosen: the program links this one.
+std::unique_ptr<WindowSystem> OpenWindowSystem() {
+  try {
+    return std::make_unique<win32::Win32WindowSystem>();
+  } catch (const std::runtime_error& error) {
+    throw Exception(error.what());
+  }
+}
+
+}  // namespace vcl
