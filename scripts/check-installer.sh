@@ -32,9 +32,11 @@ fi
 installer=$1
 
 work=$build/installer-test
+prefix=$work/wine
+# What a run that was killed may have left.
+[ -e "$prefix/.made" ] && "$here/wine-run.sh" "$prefix" --stop-server
 rm -rf "$work"
 mkdir -p "$work"
-prefix=$work/wine
 xvfb_pid=
 program_pid=
 
@@ -45,6 +47,7 @@ wine_run() {
 # shellcheck disable=SC2317 # run by the EXIT trap
 cleanup() {
   status=$?
+  set +e
   [ -n "$program_pid" ] && end_process "$program_pid"
   [ -e "$prefix/.made" ] && wine_run --stop-server
   [ -n "$xvfb_pid" ] && end_process "$xvfb_pid"
