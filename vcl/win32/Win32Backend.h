@@ -30,26 +30,27 @@ class Win32WindowSystem final : public WindowSystem {
   Win32WindowSystem();
   ~Win32WindowSystem() override;
 
-  HWND CreateWindow(const TWindowParams& params) override;
+  HWND CreateFormWindow(const TWindowParams& params) override;
   void DestroyWindow(HWND window) override;
   void SetFrame(HWND window, TWindowFrame frame) override;
   void SetClientSize(HWND window, int width, int height, TWindowSizing sizing) override;
   bool SetShape(HWND window, const std::vector<TRect>* rects) override;
   void Show(HWND window) override;
   void Invalidate(HWND window) override;
-  unsigned long Move(HWND window, TPoint topLeft) override;
+  std::optional<unsigned long> Move(HWND window, TPoint topLeft) override;
   void CapturePointer(HWND window, unsigned long time) override;
   void ReleaseCapture(unsigned long time) override;
   void DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at,
                   std::span<const TRect> clip) override;
   bool NextEvent(TWindowEvent& event) override;
-  void WaitForEvents(int wakeFd, std::optional<TTimePoint> deadline) override;
+  void WaitForEvents(std::optional<TTimePoint> deadline) override;
 
  private:
   struct TWindow {
     HWND Handle = 0;
     TWindowFrame Frame = TWindowFrame::Framed;
     TWindowSizing Sizing = TWindowSizing::Resizable;
+    TPoint Origin;  // the client area's top left, where the program last put it
   };
   TWindow* Find(HWND window);
 

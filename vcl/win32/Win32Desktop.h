@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vcl::win32 {
@@ -52,7 +53,7 @@ enum class TMessageKind {
   Motion,       // Keys, Screen, Time
   CaptureLost,  // the capture went elsewhere without our release
   Close,        // WM_CLOSE: the taskbar, Alt+F4, another program
-  EndSession,   // log-off, shutdown, or the console asks the program to end; no Window
+  End,          // log-off, shutdown, or the console asks the program to end; no Window
 };
 
 enum class TButton { Left, Middle, Right, Other };  // Other: the side buttons and the wheel
@@ -123,11 +124,11 @@ class TDesktop {
 // The reason of the last failed Windows call (GetLastError), in one line of UTF-8.
 std::string LastErrorText();
 
-// Sends one line to standard error when the process has one (a console or a pipe), else shows
-// it in a message box. No allocation when it goes to standard error.
-void ReportLine(std::string_view line) noexcept;
+// Writes the line (with its newline) to standard error when the process has one (a console, a
+// pipe or a file), otherwise shows it in a message box. Allocates nothing on standard error.
+void ShowErrorLine(std::string_view line) noexcept;
 
 // The program file's name without its folder and extension: "toadstool".
-std::string ProgramName();
+std::string ProgramFileName();
 
 }  // namespace vcl::win32

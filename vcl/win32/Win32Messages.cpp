@@ -164,7 +164,7 @@ bool Translate(TDesktop::TState& state, HWND window, UINT msg, WPARAM wParam, LP
     case WM_ENDSESSION:
       if (wParam) {
         TMessage end;
-        end.Kind = TMessageKind::EndSession;
+        end.Kind = TMessageKind::End;
         state.Queue.push_back(std::move(end));
       }
       return true;
@@ -190,10 +190,17 @@ bool TDesktop::Next(TMessage& message) {
   // The paint handed out last has been handled by now.
   EndOpenPaint(*FState);
   MSG msg;
+  // The console's request to end goes before everything else, a flood of motions too; its
+  // message has no window (HWND -1: the thread's own messages only).
+  if (PeekMessageW(&msg, reinterpret_cast<HWND>(-1), kEndMessage, kEndMessage, PM_REMOVE)) {
+    message = TMessage{};
+    message.Kind = TMessageKind::End;
+    return true;
+  }
   while (FState->Queue.empty() && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
     if (!msg.hwnd && msg.message == kEndMessage) {
       TMessage end;
-      end.Kind = TMessageKind::EndSession;
+      end.Kind = TMessageKind::End;
       FState->Queue.push_back(std::move(end));
       break;
     }

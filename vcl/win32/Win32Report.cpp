@@ -1,9 +1,6 @@
 // Error reports: one line on standard error when the process has one (a console, a pipe or a
 // file, as under a test or a script), otherwise the line in a message box, since a Windows GUI
 // program started from Explorer has nowhere else to say it.
-#include <algorithm>
-#include <cstring>
-
 #include "Win32State.h"
 
 namespace vcl::win32 {
@@ -18,22 +15,7 @@ bool Usable(HANDLE handle) {
 
 }  // namespace
 
-std::string LastErrorText() {
-  const DWORD error = GetLastError();
-  wchar_t text[512];
-  const DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                     text, static_cast<DWORD>(std::size(text)), nullptr);
-  std::wstring_view message(text, length);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                              message.back() == L' ' || message.back() == L'.')) {
-    message.remove_suffix(1);
-  }
-  if (message.empty()) return "error " + std::to_string(error);
-  return Utf8(message) + " (error " + std::to_string(error) + ")";
-}
-
-std::string ProgramName() {
+std::string ProgramFileName() {
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring_view name(path, length);
@@ -42,21 +24,18 @@ std::string ProgramName() {
   return Utf8(name);
 }
 
-void ReportLine(std::string_view line) noexcept {
+void ShowErrorLine(std::string_view line) noexcept {
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   if (Usable(error)) {
-    char buffer[1024];
-    const std::size_t length = std::min(line.size(), sizeof buffer - 1);
-    std::memcpy(buffer, line.data(), length);
-    buffer[length] = '\n';
     DWORD written = 0;
-    WriteFile(error, buffer, static_cast<DWORD>(length + 1), &written, nullptr);
+    WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     return;
   }
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
   try {
-    MessageBoxW(nullptr, Wide(line).c_str(), Wide(ProgramName()).c_str(), MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, Wide(line).c_str(), Wide(ProgramFileName()).c_str(), MB_OK | MB_ICONERROR);
   } catch (...) {
-    // Out of memory for the text: nothing left to tell it with.
+    // Out of memory for the text: nothing is left to tell it with.
   }
 }
 

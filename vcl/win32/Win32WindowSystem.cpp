@@ -62,10 +62,10 @@ TWindowEventKind KindOf(const TMessage& message) {
       return TWindowEventKind::CaptureLost;
     case TMessageKind::Close:
       return TWindowEventKind::CloseRequest;
-    case TMessageKind::EndSession:
+    case TMessageKind::End:
       break;
   }
-  return TWindowEventKind::EndSession;
+  return TWindowEventKind::EndRequest;
 }
 
 }  // namespace
@@ -80,10 +80,11 @@ Win32WindowSystem::TWindow* Win32WindowSystem::Find(HWND window) {
   return nullptr;
 }
 
-HWND Win32WindowSystem::CreateWindow(const TWindowParams& params) {
-  TWindowSpec spec{.Client = Plain(params.Bounds),
-                   .Style = StyleOf(params.Frame, params.Sizing),
-                   .Caption = params.Caption};
+HWND Win32WindowSystem::CreateFormWindow(const TWindowParams& params) {
+  TWindowSpec spec;
+  spec.Client = Plain(params.Bounds);
+  spec.Style = StyleOf(params.Frame, params.Sizing);
+  spec.Caption = params.Caption;
   if (params.Icon && params.Icon->Width > 0) {
     TIconImages icon = IconImages(*params.Icon);
     spec.IconWidth = params.Icon->Width;
@@ -93,7 +94,7 @@ HWND Win32WindowSystem::CreateWindow(const TWindowParams& params) {
   }
   try {
     const HWND window = FDesktop.Make(spec);
-    FWindows.push_back({window, params.Frame, params.Sizing});
+    FWindows.push_back({window, params.Frame, params.Sizing, {params.Bounds.Left, params.Bounds.Top}});
     return window;
   } catch (const std::runtime_error& error) {
     throw Exception(error.what());
@@ -146,9 +147,13 @@ void Win32WindowSystem::Invalidate(HWND window) {
   FDesktop.Invalidate(window);
 }
 
-unsigned long Win32WindowSystem::Move(HWND window, TPoint topLeft) {
+std::optional<unsigned long> Win32WindowSystem::Move(HWND window, TPoint topLeft) {
+  TWindow* w = Find(window);
+  if (!w) return std::nullopt;
+  // SetWindowPos returns once the window stands there: nothing is left to wait for.
   FDesktop.Move(window, topLeft.X, topLeft.Y);
-  return 0;
+  w->Origin = topLeft;
+  return std::nullopt;
 }
 
 void Win32WindowSystem::CapturePointer(HWND window, unsigned long /*time*/) {
@@ -184,13 +189,18 @@ bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   event.Window = message.Window;
   event.Button = MouseButtonOf(message.Button);
   event.Shift = ShiftOf(message.Keys);
-  event.Root = {message.ScreenX, message.ScreenY};
+  event.PointerOnScreen = {message.ScreenX, message.ScreenY};
+  // Where the program put the window, not where Wine believes it stands: under a reparenting
+  // window manager Wine takes the manager's late reports of earlier moves for a moment.
+  if (const TWindow* w = Find(message.Window)) {
+    event.PointerInWindow = {message.ScreenX - w->Origin.X, message.ScreenY - w->Origin.Y};
+  }
   event.Time = message.Time;
   for (const TPlainRect& r : message.Rects) event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
   return true;
 }
 
-void Win32WindowSystem::WaitForEvents(int /*wakeFd*/, std::optional<TTimePoint> deadline) {
+void Win32WindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
   FDesktop.Wait(deadline);
 }
 
