@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "ProgramTest.h"
+#include "harness/Platform.h"
 
 namespace screen {
 namespace {
@@ -255,7 +256,8 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
     XFlush(x_.Dpy());
   };
   while (sent < 10000) send(256);
-  program_.Signal(SIGTERM);
+  const EndRequest& request = CurrentPlatform().end_requests.front();
+  request.ask(program_);
   const auto signalled = Clock::now();
   // The flood goes on until the program has gone, for a generous while at most.
   bool ended_during_the_flood = false;
@@ -270,11 +272,11 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
   const int after = sent - 10000;
   XSync(x_.Dpy(), False);
   const auto status = WaitForExit(kPatience);
-  ASSERT_TRUE(status) << "still running after SIGTERM";
+  ASSERT_TRUE(status) << "still running after " << request.name;
   EXPECT_EQ(status->Describe(), "exit code 0");
   EXPECT_TRUE(ended_during_the_flood) << "the program ended only once the motions stopped";
   RecordProperty("signal_to_exit_ms", static_cast<int>(ms.count()));
-  std::cout << "ended " << ms.count() << " ms after SIGTERM, " << after
+  std::cout << "ended " << ms.count() << " ms after " << request.name << ", " << after
             << " motions sent meanwhile\n";
 }
 

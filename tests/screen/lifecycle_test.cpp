@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "ProgramTest.h"
+#include "harness/Platform.h"
 #include "harness/Servers.h"
 
 namespace screen {
@@ -48,18 +49,21 @@ TEST_F(LifecycleTest, EndsWithZeroWhenTheWindowManagerClosesIt) {
   EXPECT_EQ(status->Describe(), "exit code 0");
 }
 
-class LifecycleSignal : public ProgramTest, public ::testing::WithParamInterface<int> {};
+// Each way the platform has of asking a program from outside to end: signals on X11, log-off
+// under Wine.
+class LifecycleEndRequest : public ProgramTest, public ::testing::WithParamInterface<EndRequest> {};
 
-TEST_P(LifecycleSignal, EndsWithZero) {
-  program_.Signal(GetParam());
+TEST_P(LifecycleEndRequest, EndsWithZero) {
+  GetParam().ask(program_);
   const auto status = WaitForExit();
-  ASSERT_TRUE(status) << "still running after " << strsignal(GetParam());
+  ASSERT_TRUE(status) << "still running after " << GetParam().name;
   EXPECT_EQ(status->Describe(), "exit code 0");
   EXPECT_EQ(program_.Stderr(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Lifecycle, LifecycleEndRequest,
+                         ::testing::ValuesIn(CurrentPlatform().end_requests),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LifecycleWithoutDisplay, EndsWithOneAndOneLineNamingTheDisplay) {
   struct stat ignored;

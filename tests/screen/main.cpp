@@ -8,10 +8,17 @@
 #include <string>
 
 #include "ProgramTest.h"
+#include "harness/Platform.h"
 #include "harness/Servers.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // What concerns only another platform's machinery is left out, as if not asked for.
+  if (const std::string_view skipped = screen::CurrentPlatform().not_applicable; !skipped.empty()) {
+    std::string filter = ::testing::GTEST_FLAG(filter);
+    filter += filter.find('-') == std::string::npos ? ":-" : ":";
+    ::testing::GTEST_FLAG(filter) = filter + std::string(skipped);
+  }
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "screen_tests: no DISPLAY; run it through run_on_xvfb.sh\n");

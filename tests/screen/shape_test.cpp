@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "ProgramTest.h"
+#include "harness/Platform.h"
 
 namespace screen {
 namespace {
@@ -13,6 +14,7 @@ class ShapeTest : public ProgramTest {};
 TEST_F(ShapeTest, BoundingAndInputAreTheOpaquePixels) {
   const Picture& picture = Toadstool();
   for (const auto& [kind, name] : {std::pair{ShapeBounding, "bounding"}, {ShapeInput, "input"}}) {
+    if (kind == ShapeInput && !CurrentPlatform().sets_input_shape) continue;
     SCOPED_TRACE(std::string(name) + " shape");
     std::vector<int> covered(kSize * kSize, 0);
     int outside = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ProgramTest.h"
+#include "harness/Platform.h"
 
 namespace screen {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(WindowTest, NamesItself) {
   const auto wm_class = x_.GetProperty(window_, "WM_CLASS");
   ASSERT_TRUE(wm_class);
   EXPECT_EQ(wm_class->type, XA_STRING);
-  EXPECT_EQ(wm_class->bytes, std::string("toadstool\0Toadstool\0", 20));
+  EXPECT_EQ(wm_class->bytes, CurrentPlatform().wm_class);
 }
 
 TEST_F(WindowTest, TellsWhoRunsIt) {
@@ -119,13 +120,21 @@ TEST_F(WindowTest, HasAnIconOf32By32) {
   const auto icon = x_.GetProperty(window_, "_NET_WM_ICON");
   ASSERT_TRUE(icon);
   EXPECT_EQ(icon->type, XA_CARDINAL);
-  ASSERT_EQ(icon->items.size(), 2u + 32u * 32u);
-  EXPECT_EQ(icon->items[0], 32);
-  EXPECT_EQ(icon->items[1], 32);
-  // Xlib hands 32-bit items out as longs; only the low 32 bits carry the pixel.
-  EXPECT_TRUE(std::any_of(icon->items.begin() + 2, icon->items.end(), [](long argb) {
-    return (argb & 0xff000000L) != 0;
-  })) << "the icon is wholly transparent";
+  const std::vector<int>& sizes = CurrentPlatform().icon_sizes;
+  std::size_t at = 0;
+  for (const int size : sizes) {
+    SCOPED_TRACE("the " + std::to_string(size) + " by " + std::to_string(size) + " image");
+    ASSERT_LE(at + 2u + size * size, icon->items.size());
+    EXPECT_EQ(icon->items[at], size);
+    EXPECT_EQ(icon->items[at + 1], size);
+    const auto pixels = icon->items.begin() + static_cast<long>(at + 2);
+    // Xlib hands 32-bit items out as longs; only the low 32 bits carry the pixel.
+    EXPECT_TRUE(std::any_of(pixels, pixels + size * size, [](long argb) {
+      return (argb & 0xff000000L) != 0;
+    })) << "the icon is wholly transparent";
+    at += 2u + size * size;
+  }
+  EXPECT_EQ(at, icon->items.size());
 }
 
 TEST(WindowOnA16BitScreen, ShowsEachColourOfThePictureAsAColourOfItsOwn) {

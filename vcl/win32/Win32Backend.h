@@ -8,8 +8,7 @@
 // positions taken from each message's screen position, the capture as SetCapture, moves as one
 // synchronous SetWindowPos, and the end of the program asked by WM_CLOSE, log-off
 // (WM_QUERYENDSESSION, WM_ENDSESSION) and the console (Ctrl+C, Ctrl+Break, close). What it does
-// not: keyboard input, DPI scaling, several monitors' own settings, positions that another
-// program gives the window (the form's position is the one it set).
+// not: keyboard input, DPI scaling, several monitors' own settings.
 //
 // Files: Win32WindowSystem.cpp implements the seam; Win32Formats.h makes the byte layouts that
 // Windows takes (region data, DIB rows, icon images) without a Windows call; Win32Desktop.h is
@@ -18,6 +17,8 @@
 // Win32Paint.cpp, Win32Console.cpp and Win32Report.cpp (error lines and message boxes).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <vector>
 
 #include "Win32Desktop.h"
@@ -51,8 +52,16 @@ class Win32WindowSystem final : public WindowSystem {
     TWindowFrame Frame = TWindowFrame::Framed;
     TWindowSizing Sizing = TWindowSizing::Resizable;
     TPoint Origin;  // the client area's top left, where the program last put it
+    bool Painted = false;
+    // The places the program put the window lately, a ring: Wine under a reparenting window
+    // manager reports some of them again after the window has moved on.
+    std::array<TPoint, 256> Recent{};
+    std::size_t Next = 0;
   };
   TWindow* Find(HWND window);
+  void PutAt(TWindow& window, TPoint topLeft);
+  // Whether the message says something the class library must hear; Moved becomes a Configure.
+  bool Keep(const TMessage& message);
 
   TDesktop FDesktop;
   std::vector<TWindow> FWindows;

@@ -52,6 +52,7 @@ enum class TMessageKind {
   ButtonUp,     // Button, Keys, Screen, Time
   Motion,       // Keys, Screen, Time
   CaptureLost,  // the capture went elsewhere without our release
+  Moved,        // something else moved the window: Screen is its client area's top left now
   Close,        // WM_CLOSE: the taskbar, Alt+F4, another program
   End,          // log-off, shutdown, or the console asks the program to end; no Window
 };
@@ -102,6 +103,8 @@ class TDesktop {
   void Invalidate(TWindowHandle window);
   // The client area's new top-left corner; the window stands there when this returns.
   void Move(TWindowHandle window, int x, int y);
+  // Where the client area's top-left corner stands, as Windows (or Wine) believes.
+  void Where(TWindowHandle window, int& x, int& y) const;
   void Capture(TWindowHandle window);
   void Release();
   // Copies a `width` by `height` image, kept under `key` while its `stamp` stays the same and

@@ -143,6 +143,20 @@ bool Translate(TDesktop::TState& state, HWND window, UINT msg, WPARAM wParam, LP
         state.Queue.push_back(std::move(lost));
       }
       return true;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+      if (!state.Placing && !(position->flags & SWP_NOMOVE)) {
+        POINT origin{0, 0};
+        ClientToScreen(window, &origin);
+        TMessage moved;
+        moved.Kind = TMessageKind::Moved;
+        moved.Window = handle;
+        moved.ScreenX = origin.x;
+        moved.ScreenY = origin.y;
+        state.Queue.push_back(std::move(moved));
+      }
+      return false;  // DefWindowProc sends WM_MOVE and WM_SIZE
+    }
     case WM_PAINT:
       BeginPaintMessage(state, window);
       return true;

@@ -41,8 +41,22 @@ struct TDesktop::TState {
   std::vector<HWND> Windows;
   std::deque<TMessage> Queue;  // what the window procedure made of the messages it was given
   HWND Captured = nullptr;     // the window that holds our capture, if any
+  bool Placing = false;        // inside a call of ours that moves or sizes a window
   TOpenPaint Paint;
   std::vector<TKeptImage> Images;
+};
+
+// Marks the state while a call of ours moves or sizes a window: the WM_WINDOWPOSCHANGED that it
+// sends is no news.
+class TPlacing {
+ public:
+  explicit TPlacing(TDesktop::TState& state) : FState(state) { FState.Placing = true; }
+  ~TPlacing() { FState.Placing = false; }
+  TPlacing(const TPlacing&) = delete;
+  TPlacing& operator=(const TPlacing&) = delete;
+
+ private:
+  TDesktop::TState& FState;
 };
 
 // Posted to the GUI thread (with no window) when the console asks the program to end.

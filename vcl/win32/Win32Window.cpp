@@ -130,6 +130,7 @@ void TDesktop::Restyle(TWindowHandle handle, TStyle style) {
   RECT client{};
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const TPlacing placing(*FState);
   const LONG_PTR visible = GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE;
   SetWindowLongPtrW(window, GWL_STYLE, static_cast<LONG_PTR>(StyleBits(style)) | visible);
   // The client area stays where it was, and the frame is redrawn or dropped.
@@ -140,6 +141,7 @@ void TDesktop::Restyle(TWindowHandle handle, TStyle style) {
 
 void TDesktop::Resize(TWindowHandle handle, int width, int height) {
   HWND window = Hwnd(handle);
+  const TPlacing placing(*FState);
   RECT client{};
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
@@ -172,6 +174,7 @@ std::optional<std::string> TDesktop::Shape(TWindowHandle handle,
 
 void TDesktop::Show(TWindowHandle handle) {
   // Activated: see kExStyle.
+  const TPlacing placing(*FState);
   ShowWindow(Hwnd(handle), SW_SHOW);
 }
 
@@ -181,11 +184,19 @@ void TDesktop::Invalidate(TWindowHandle handle) {
 
 void TDesktop::Move(TWindowHandle handle, int x, int y) {
   HWND window = Hwnd(handle);
+  const TPlacing placing(*FState);
   RECT client{x, y, x + 1, y + 1};
   const RECT outer = OuterRect(window, client);
   // Synchronous: when this returns, the window stands there.
   SetWindowPos(window, nullptr, outer.left, outer.top, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TDesktop::Where(TWindowHandle handle, int& x, int& y) const {
+  POINT origin{0, 0};
+  ClientToScreen(Hwnd(handle), &origin);
+  x = origin.x;
+  y = origin.y;
 }
 
 }  // namespace vcl::win32

@@ -60,6 +60,8 @@ TWindowEventKind KindOf(const TMessage& message) {
       return TWindowEventKind::MouseMove;
     case TMessageKind::CaptureLost:
       return TWindowEventKind::CaptureLost;
+    case TMessageKind::Moved:
+      return TWindowEventKind::Configure;
     case TMessageKind::Close:
       return TWindowEventKind::CloseRequest;
     case TMessageKind::End:
@@ -94,7 +96,11 @@ HWND Win32WindowSystem::CreateFormWindow(const TWindowParams& params) {
   }
   try {
     const HWND window = FDesktop.Make(spec);
-    FWindows.push_back({window, params.Frame, params.Sizing, {params.Bounds.Left, params.Bounds.Top}});
+    TWindow& w = FWindows.emplace_back();
+    w.Handle = window;
+    w.Frame = params.Frame;
+    w.Sizing = params.Sizing;
+    w.Origin = {params.Bounds.Left, params.Bounds.Top};
     return window;
   } catch (const std::runtime_error& error) {
     throw Exception(error.what());
@@ -150,10 +156,39 @@ void Win32WindowSystem::Invalidate(HWND window) {
 std::optional<unsigned long> Win32WindowSystem::Move(HWND window, TPoint topLeft) {
   TWindow* w = Find(window);
   if (!w) return std::nullopt;
-  // SetWindowPos returns once the window stands there: nothing is left to wait for.
-  FDesktop.Move(window, topLeft.X, topLeft.Y);
-  w->Origin = topLeft;
+  PutAt(*w, topLeft);
   return std::nullopt;
+}
+
+void Win32WindowSystem::PutAt(TWindow& window, TPoint topLeft) {
+  // SetWindowPos returns once the window stands there: nothing is left to wait for.
+  FDesktop.Move(window.Handle, topLeft.X, topLeft.Y);
+  window.Origin = topLeft;
+  window.Recent[window.Next] = topLeft;
+  window.Next = (window.Next + 1) % window.Recent.size();
+}
+
+bool Win32WindowSystem::Keep(const TMessage& message) {
+  TWindow* w = Find(message.Window);
+  if (message.Kind == TMessageKind::Paint && w && !w->Painted) {
+    w->Painted = true;
+    // A window manager may have put the new window somewhere of its own choosing (Wine then
+    // takes its word): asked once more, here and only here, as every later choice of the window
+    // manager or the user stands.
+    TPoint at;
+    FDesktop.Where(w->Handle, at.X, at.Y);
+    if (at != w->Origin) PutAt(*w, w->Origin);
+  }
+  if (message.Kind != TMessageKind::Moved) return true;
+  // Before the first paint: the window manager's first placement, answered above.
+  if (!w || !w->Painted) return false;
+  const TPoint at{message.ScreenX, message.ScreenY};
+  if (at == w->Origin) return false;
+  for (const TPoint& recent : w->Recent) {
+    if (recent == at) return false;  // an old place of the program's, reported late
+  }
+  w->Origin = at;
+  return true;
 }
 
 void Win32WindowSystem::CapturePointer(HWND window, unsigned long /*time*/) {
@@ -183,7 +218,9 @@ void Win32WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at
 
 bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   TMessage message;
-  if (!FDesktop.Next(message)) return false;
+  do {
+    if (!FDesktop.Next(message)) return false;
+  } while (!Keep(message));
   event = TWindowEvent{};
   event.Kind = KindOf(message);
   event.Window = message.Window;
@@ -195,6 +232,7 @@ bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   if (const TWindow* w = Find(message.Window)) {
     event.PointerInWindow = {message.ScreenX - w->Origin.X, message.ScreenY - w->Origin.Y};
   }
+  event.WindowPosition = {message.ScreenX, message.ScreenY};  // Moved
   event.Time = message.Time;
   for (const TPlainRect& r : message.Rects) event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
   return true;

@@ -1,6 +1,9 @@
 #include "Program.h"
 
+#include <cstdlib>
+
 #include "Picture.h"
+#include "Platform.h"
 
 #ifndef TOADSTOOL_PROGRAM
 #error "TOADSTOOL_PROGRAM must name the program under test"
@@ -9,7 +12,9 @@
 namespace screen {
 
 const char* ProgramPath() {
-  return TOADSTOOL_PROGRAM;
+  // Another build of the program, such as the Windows one for Wine.
+  const char* other = std::getenv("SCREEN_PROGRAM");
+  return other && *other ? other : TOADSTOOL_PROGRAM;
 }
 
 Process StartProgram(const Process::Environment& env) {
@@ -17,7 +22,9 @@ Process StartProgram(const Process::Environment& env) {
   Process::Environment merged{{"SESSION_MANAGER", std::nullopt},
                               {"DESKTOP_STARTUP_ID", std::nullopt}};
   for (const auto& [name, value] : env) merged[name] = value;
-  return Process({ProgramPath()}, merged);
+  std::vector<std::string> argv = CurrentPlatform().launcher;
+  argv.push_back(ProgramPath());
+  return Process(argv, merged);
 }
 
 bool ShownInFrame(const XClient& x, Window w) {
