@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build tree and checks it.
 # Usage: scripts/check-package.sh BUILD_DIR
-# Needs: cmake, dpkg-dev (dpkg-shlibdeps), lintian, desktop-file-utils.
+# Needs: cmake, dpkg-dev (dpkg-shlibdeps), lintian, desktop-file-utils, appstream.
 set -euo pipefail
 
 if [[ $# -ne 1 ]]; then
@@ -11,9 +11,9 @@ fi
 build_dir=$(cd "$1" && pwd)
 out_dir="$build_dir/package"
 
-for tool in cmake cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate; do
+for tool in cmake cpack dpkg-deb dpkg-shlibdeps lintian desktop-file-validate appstreamcli; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$0: $tool is missing (apt-get install cmake dpkg-dev lintian desktop-file-utils)" >&2
+    echo "$0: $tool is missing (apt-get install cmake dpkg-dev lintian desktop-file-utils appstream)" >&2
     exit 1
   fi
 done
@@ -51,7 +51,26 @@ icon_sizes=(16 24 32 48 64 128 256)
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
-files=(usr/bin/toadstool usr/share/applications/toadstool.desktop
+
+# The AppStream metadata names the desktop entry it launches; both carry the component's id.
+metainfos=("$unpacked"/usr/share/metainfo/*.metainfo.xml)
+if [[ ${#metainfos[@]} -ne 1 ]]; then
+  echo "$0: expected one file in /usr/share/metainfo, found ${#metainfos[@]}" >&2
+  exit 1
+fi
+metainfo=${metainfos[0]}
+app_id=$(basename "$metainfo" .metainfo.xml)
+if ! grep -q "<id>$app_id</id>" "$metainfo"; then
+  echo "$0: ${metainfo#"$unpacked"} does not have the id $app_id its name gives" >&2
+  status=1
+fi
+if ! grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo"; then
+  echo "$0: ${metainfo#"$unpacked"} does not launch $app_id.desktop" >&2
+  status=1
+fi
+desktop=usr/share/applications/$app_id.desktop
+
+files=(usr/bin/toadstool "$desktop" "${metainfo#"$unpacked"/}"
        usr/share/man/man1/toadstool.1.gz usr/share/doc/toadstool/copyright)
 for size in "${icon_sizes[@]}"; do
   files+=("usr/share/icons/hicolor/${size}x${size}/apps/toadstool.png")
@@ -88,7 +107,10 @@ for png in "$unpacked"/usr/share/icons/hicolor/*/apps/*.png; do
 done
 
 echo "== desktop-file-validate"
-desktop-file-validate "$unpacked/usr/share/applications/toadstool.desktop" || status=1
+desktop-file-validate "$unpacked/$desktop" || status=1
+
+echo "== appstreamcli validate"
+appstreamcli validate --pedantic --no-net "$metainfo" || status=1
 
 echo "== lintian"
 # lintian fails on errors only; warnings and infos are shown so they can be kept down.

@@ -3,14 +3,15 @@
 # Debian, with dash -n and for a "kill --" (which dash refuses at run time), and all of them
 # with shellcheck, which follows the files they source.
 # A shell script is a file whose first line names sh or bash, or tells shellcheck its shell
-# (the files that are only sourced).
-# Needs: dash, shellcheck, git.
+# (the files that are only sourced). The tree is walked rather than asked of git, so that a
+# release tarball checks the same way as a clone; build trees (a CMakeCache.txt) are skipped.
+# Needs: dash, shellcheck.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-for tool in dash shellcheck git; do
+for tool in dash shellcheck; do
   if ! command -v "$tool" >/dev/null; then
-    echo "$0: $tool is missing (apt-get install dash shellcheck git)" >&2
+    echo "$0: $tool is missing (apt-get install dash shellcheck)" >&2
     exit 1
   fi
 done
@@ -18,6 +19,7 @@ done
 posix=()
 all=()
 while IFS= read -r -d '' file; do
+  file=${file#./}
   [[ -f $file ]] || continue
   read -r first <"$file" || true
   case $first in
@@ -27,7 +29,8 @@ while IFS= read -r -d '' file; do
       ;;
     '#!/bin/bash'* | '#!/usr/bin/env bash'* | '# shellcheck shell=bash'*) all+=("$file") ;;
   esac
-done < <(git ls-files -z --cached --others --exclude-standard)
+done < <(find . -type d \( -name .git -o -exec test -e '{}/CMakeCache.txt' ';' \) -prune \
+  -o -type f -print0 | sort -z)
 
 status=0
 for file in "${posix[@]}"; do

@@ -412,14 +412,14 @@ void PutChunk(Bytes& out, const char (&type)[5], const Bytes& data) {
 
 // The icon as RGBA pixels, top row first, transparent pixels as all zero.
 using Rgba = std::array<std::uint8_t, 4>;
-struct TImage {
+struct TRgbaImage {
   int size;  // width and height
   std::vector<Rgba> pixels;
 };
 
-TImage IconRGBA() {
+TRgbaImage IconRGBA() {
   const auto icon = Icon();
-  TImage image{kIcon, {}};
+  TRgbaImage image{kIcon, {}};
   for (const auto& row : icon) {
     for (const int c : row) {
       image.pixels.push_back(c == kTransparent
@@ -444,11 +444,11 @@ int NearestIconPixel(int at, int size) {
   return pixel;
 }
 
-TImage ScaledIcon(int size) {
-  const TImage icon = IconRGBA();
+TRgbaImage ScaledIcon(int size) {
+  const TRgbaImage icon = IconRGBA();
   std::vector<int> from(static_cast<std::size_t>(size));
   for (int i = 0; i < size; ++i) from[i] = NearestIconPixel(i, size);
-  TImage image{size, {}};
+  TRgbaImage image{size, {}};
   image.pixels.reserve(static_cast<std::size_t>(size) * size);
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) image.pixels.push_back(icon.pixels[from[y] * kIcon + from[x]]);
@@ -457,7 +457,7 @@ TImage ScaledIcon(int size) {
 }
 
 // An RGBA PNG: one IDAT of stored (uncompressed) deflate blocks.
-Bytes PNG(const TImage& image) {
+Bytes PNG(const TRgbaImage& image) {
   Bytes raw;
   for (int y = 0; y < image.size; ++y) {
     raw.push_back(0);  // filter: none

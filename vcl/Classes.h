@@ -1,4 +1,5 @@
-// The root classes: objects, components that own components, exceptions and event types.
+// The root classes: objects, components that own components, exceptions, the shift state and
+// the notify event.
 #pragma once
 
 #include <functional>
@@ -37,43 +38,7 @@ class EReadError : public Exception {
   using Exception::Exception;
 };
 
-// A value as a stored description holds it.
-struct TPropertyValue {
-  enum class TKind { Integer, String, Identifier, Set, Resource };
-  TKind Kind = TKind::Integer;
-  long long Integer = 0;
-  std::string Text;                // String, Identifier or the resource's name
-  std::vector<std::string> Items;  // Set
-
-  bool AsBoolean(std::string_view property) const;
-  int AsInteger(std::string_view property) const;
-  const std::string& AsString(std::string_view property) const;
-  const std::string& AsIdentifier(std::string_view property) const;
-  const std::vector<std::string>& AsSet(std::string_view property) const;
-  // The name of the resource that holds the value.
-  const std::string& AsResource(std::string_view property) const;
-};
-
-// One property that a class lets a stored description set, and how.
-template <class C>
-struct TPropertySetter {
-  std::string_view Name;
-  void (*Set)(C& object, std::string_view name, const TPropertyValue& value);
-};
-
-// Sets the property if the table lists it; false when it does not, so that the caller can hand
-// the name on to its base class.
-template <class C, std::size_t N>
-bool SetListedProperty(C& object, const TPropertySetter<C> (&table)[N], std::string_view name,
-                       const TPropertyValue& value) {
-  for (const TPropertySetter<C>& property : table) {
-    if (property.Name == name) {
-      property.Set(object, name, value);
-      return true;
-    }
-  }
-  return false;
-}
+struct TPropertyValue;
 
 // A component owns the components created with it as owner and destroys them with itself,
 // the newest first.
@@ -112,8 +77,6 @@ class TComponent : public TObject {
   std::vector<std::unique_ptr<TComponent>> FComponents;
 };
 
-enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
-
 // The modifier keys and buttons held, and ssDouble on the second press of a double click.
 enum TShiftStateFlag : unsigned {
   ssShift = 1u << 0,
@@ -127,8 +90,5 @@ enum TShiftStateFlag : unsigned {
 using TShiftState = unsigned;
 
 using TNotifyEvent = std::function<void(TObject* Sender)>;
-using TMouseEvent =
-    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
-using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 }  // namespace vcl

@@ -1,8 +1,7 @@
-// Properties of controls and images, as a stored description sets them.
+// Properties of controls, as a stored description sets them.
 #include "Controls.h"
 
-#include "ExtCtrls.h"
-#include "Resources.h"
+#include "Properties.h"
 
 namespace vcl {
 
@@ -16,15 +15,6 @@ void TControl::SetProperty(std::string_view name, const TPropertyValue& value) {
       {"Visible", [](TControl& c, std::string_view n, V v) { c.SetVisible(v.AsBoolean(n)); }},
   };
   if (!SetListedProperty(*this, kProperties, name, value)) TComponent::SetProperty(name, value);
-}
-
-void TImage::SetProperty(std::string_view name, const TPropertyValue& value) {
-  using V = const TPropertyValue&;
-  static constexpr TPropertySetter<TImage> kProperties[] = {
-      {"Picture.Data", [](TImage& image, std::string_view n,
-                          V v) { image.FPicture.ReadData(FindResource(v.AsResource(n))); }},
-  };
-  if (!SetListedProperty(*this, kProperties, name, value)) TControl::SetProperty(name, value);
 }
 
 }  // namespace vcl

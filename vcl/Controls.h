@@ -1,9 +1,17 @@
-// Controls: components with a position and size.
+// Controls: components with a position and size, and the mouse's buttons and events.
 #pragma once
+
+#include <functional>
 
 #include "Classes.h"
 
 namespace vcl {
+
+enum class TMouseButton { mbLeft = 0, mbRight = 1, mbMiddle = 2 };
+
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
 
 class TControl : public TComponent {
  public:

@@ -8,6 +8,7 @@
 
 #include "ExtCtrls.h"
 #include "Forms.h"
+#include "Properties.h"
 
 namespace vcl {
 

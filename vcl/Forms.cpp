@@ -1,6 +1,8 @@
 // The form's window, its stored settings, painting and pointer delivery.
 #include "Forms.h"
 
+#include "Properties.h"
+
 namespace vcl {
 
 namespace {
@@ -224,7 +226,7 @@ void TForm::Pointer(const TWindowEvent& event) {
   const TPointerPlace place =
       OverShape(event.PointerInWindow) ? TPointerPlace::OverShape : TPointerPlace::Elsewhere;
   const TPointerCapture::TRoute route = FCapture.Route(event, place);
-  if (route.Change == TCaptureChange::Take) Backend().CapturePointer(FHandle, event.Time);
+  if (route.Change == TCaptureChange::Capture) Backend().CapturePointer(FHandle, event.Time);
   if (route.Change == TCaptureChange::Release) Backend().ReleaseCapture(event.Time);
   if (!route.ToForm) return;
   switch (event.Kind) {
@@ -245,7 +247,7 @@ void TForm::Pointer(const TWindowEvent& event) {
 bool TForm::OverShape(TPoint inWindow) const {
   const auto [x, y] = inWindow;
   if (x < 0 || y < 0 || x >= FWidth || y >= FHeight) return false;
-  const TRegion* shape = FShaped ? RegionOf(FRegion) : nullptr;
+  const TBandedRegion* shape = FShaped ? RegionOf(FRegion) : nullptr;
   return !shape || shape->Contains(x, y);
 }
 
@@ -272,7 +274,7 @@ void TForm::WindowDestroyed() {
 bool TForm::AdoptRegion(HRGN region, bool redraw) {
   if (FRegion && FRegion != region) DeleteObject(FRegion);
   FRegion = region;
-  const TRegion* shape = RegionOf(region);
+  const TBandedRegion* shape = RegionOf(region);
   bool shaped = false;
   if (shape) {
     const std::vector<TRect> rects(shape->Rects().begin(), shape->Rects().end());

@@ -36,11 +36,11 @@ void TMotionPacer::Pass(TWindowEvent&& event, TTimePoint now, TSink& sink) {
       }
       break;
     case TWindowEventKind::Configure:
-      if (TakeReport(event) && !sink.Dispatch(event)) return;
+      if (IsNews(event) && !sink.Dispatch(event)) return;
       Release(TRelease::WhenDue, now, sink);
       return;
     case TWindowEventKind::Unmanaged:
-      if (!Release(TRelease::Now, now, sink) || !TakeReport(event)) return;
+      if (!Release(TRelease::Now, now, sink) || !IsNews(event)) return;
       break;
     case TWindowEventKind::Destroyed:
       if (!Release(TRelease::Now, now, sink)) return;
@@ -53,15 +53,15 @@ void TMotionPacer::Pass(TWindowEvent&& event, TTimePoint now, TSink& sink) {
   sink.Dispatch(event);
 }
 
-bool TMotionPacer::TakeReport(TWindowEvent& event) {
-  TWindowMoves* moves = Find(event.Window);
+bool TMotionPacer::IsNews(TWindowEvent& report) {
+  TWindowMoves* moves = Find(report.Window);
   if (!moves) return true;
   const std::optional<TPoint> position =
-      event.Kind == TWindowEventKind::Unmanaged
-          ? moves->Tracker.Reset(event.WindowPosition, event.Serial)
-          : moves->Tracker.Report(event.WindowPosition, event.Serial);
+      report.Kind == TWindowEventKind::Unmanaged
+          ? moves->Tracker.Reset(report.WindowPosition, report.Serial)
+          : moves->Tracker.Report(report.WindowPosition, report.Serial);
   if (!position) return false;
-  event.WindowPosition = *position;
+  report.WindowPosition = *position;
   return true;
 }
 

@@ -63,8 +63,9 @@ class TMotionPacer {
   bool Awaits(HWND window, TTimePoint now);
   enum class TRelease { WhenDue, Now };
   bool Release(TRelease when, TTimePoint now, TSink& sink);
-  // The position report to hand on, if it tells the form where its window stands.
-  bool TakeReport(TWindowEvent& event);
+  // Whether a position report tells the form where its window stands, rather than echoing a
+  // move still on its way; it then holds the position to take.
+  bool IsNews(TWindowEvent& report);
 
   // One per window that has sent moves; a handful at most.
   std::vector<TWindowMoves> FWindows;

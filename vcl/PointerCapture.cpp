@@ -17,26 +17,28 @@ TPointerCapture::TRoute TPointerCapture::Route(const TWindowEvent& event, TPoint
   route.ToForm = FCaptured || place == TPointerPlace::OverShape;
   if (route.ToForm && left && press) {
     FCaptured = true;
-    route.Change = TCaptureChange::Take;
-  } else if (route.ToForm && left && FCaptured) {
+    route.Change = TCaptureChange::Capture;
+  } else if (left && !press) {
+    // A left release hands back every hold, the capture's too, even one that the window
+    // system was said to have ended: a false report must not leave the pointer held.
     FCaptured = false;
     route.Change = TCaptureChange::Release;
   } else if (!route.ToForm || (press && !FCaptured)) {
-    // Dropped, or a press that made the window system hold the pointer although only a left
-    // press captures it: the hold goes back at once.
+    // Dropped, or a press that started an automatic grab although only a left press captures
+    // the pointer: the automatic grab goes back at once.
     route.Change = TCaptureChange::Release;
   }
   return route;
 }
 
-bool TPointerCapture::DoubleClick(TMouseButton button, TPoint root, unsigned long time) {
+bool TPointerCapture::DoubleClick(TMouseButton button, TPoint onScreen, unsigned long time) {
   const bool second = FHavePress && button == FLastButton && time - FLastTime <= kDoubleClickMs &&
-                      std::abs(root.X - FLastRoot.X) <= kDoubleClickSlop &&
-                      std::abs(root.Y - FLastRoot.Y) <= kDoubleClickSlop;
+                      std::abs(onScreen.X - FLastPoint.X) <= kDoubleClickSlop &&
+                      std::abs(onScreen.Y - FLastPoint.Y) <= kDoubleClickSlop;
   // The second press of a double click starts no third: the next press is a single one again.
   FHavePress = !second;
   FLastButton = button;
-  FLastRoot = root;
+  FLastPoint = onScreen;
   FLastTime = time;
   return second;
 }

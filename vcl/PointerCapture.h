@@ -2,10 +2,10 @@
 // completes a double click.
 //
 // A form captures the pointer from a left press to the left release. With the capture held,
-// every pointer event reaches it; without, only those over the window's shape at the position
-// the form has set. Anything else came only because the window system held the pointer for the
-// window beyond the capture (X does so from any press until every button is up), so it is
-// dropped and that hold handed back at once. Right, middle and further buttons take no capture.
+// every pointer event reaches it; without, only those over the window's shape (the pixel under
+// the pointer). Anything else came only through the automatic grab that X starts at any press
+// and keeps until every button is up, beyond the capture; so it is dropped and that automatic
+// grab handed back at once. Right, middle and further buttons take no capture.
 // Losing the capture is no release: the form's handlers hear only what reaches them.
 #pragma once
 
@@ -17,8 +17,8 @@ namespace vcl {
 
 // Where a pointer event happened, as the form sees its window.
 enum class TPointerPlace { OverShape, Elsewhere };
-// What the window system must do with its hold of the pointer after an event.
-enum class TCaptureChange { None, Take, Release };
+// What the window system must do with the capture, and any automatic grab, after an event.
+enum class TCaptureChange { None, Capture, Release };
 
 class TPointerCapture {
  public:
@@ -38,13 +38,13 @@ class TPointerCapture {
   void Lost() { FCaptured = false; }
 
   // Called for each press that reaches the form: whether it is the second of a double click.
-  bool DoubleClick(TMouseButton button, TPoint root, unsigned long time);
+  bool DoubleClick(TMouseButton button, TPoint onScreen, unsigned long time);
 
  private:
   bool FCaptured = false;
   bool FHavePress = false;
   TMouseButton FLastButton = TMouseButton::mbLeft;
-  TPoint FLastRoot;
+  TPoint FLastPoint;
   unsigned long FLastTime = 0;
 };
 

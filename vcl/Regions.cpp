@@ -9,13 +9,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "RegionCalls.h"
+
 namespace vcl {
 
 namespace {
 
 struct TLive {
   std::uintptr_t Handle;
-  std::unique_ptr<TRegion> Region;
+  std::unique_ptr<TBandedRegion> Region;
 };
 
 std::vector<TLive> gRegions;
@@ -29,12 +31,12 @@ std::vector<TLive>::iterator Lookup(HRGN region) {
   return it != gRegions.end() && it->Handle == handle ? it : gRegions.end();
 }
 
-TRegion* Find(HRGN region) {
+TBandedRegion* Find(HRGN region) {
   auto it = Lookup(region);
   return it == gRegions.end() ? nullptr : it->Region.get();
 }
 
-int Kind(const TRegion& region) {
+int Kind(const TBandedRegion& region) {
   switch (region.Rects().size()) {
     case 0:
       return NULLREGION;
@@ -51,16 +53,16 @@ HRGN CreateRectRgn(int left, int top, int right, int bottom) {
   const TRect rect{left, top, right, bottom};
   if (gCalls) gCalls->Created.push_back(rect);
   const std::uintptr_t handle = ++gLastHandle;
-  gRegions.push_back({handle, std::make_unique<TRegion>(rect)});
+  gRegions.push_back({handle, std::make_unique<TBandedRegion>(rect)});
   // A handle is a number that is only ever compared, never followed.
   return reinterpret_cast<HRGN>(handle);  // NOLINT(performance-no-int-to-ptr)
 }
 
 int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode) {
   if (gCalls) ++gCalls->Combined;
-  TRegion* dst = Find(destination);
-  const TRegion* src1 = Find(source1);
-  const TRegion* src2 = Find(source2);
+  TBandedRegion* dst = Find(destination);
+  const TBandedRegion* src1 = Find(source1);
+  const TBandedRegion* src2 = Find(source2);
   if (!dst || !src1 || !src2 || mode != RGN_OR) return RGN_ERROR;
   if (dst == src1) {
     dst->Union(*src2);
@@ -81,7 +83,7 @@ bool DeleteObject(HRGN region) {
   return true;
 }
 
-const TRegion* RegionOf(HRGN region) {
+const TBandedRegion* RegionOf(HRGN region) {
   return Find(region);
 }
 

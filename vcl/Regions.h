@@ -5,9 +5,8 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
-#include "Region.h"
+#include "BandedRegion.h"
 
 namespace vcl {
 
@@ -25,19 +24,8 @@ int CombineRgn(HRGN destination, HRGN source1, HRGN source2, int mode);
 bool DeleteObject(HRGN region);
 
 // The region a handle names, or null.
-const TRegion* RegionOf(HRGN region);
+const TBandedRegion* RegionOf(HRGN region);
 // How many region objects are alive, so that tests can see that nothing leaks.
 std::size_t LiveRegionCount();
-
-// What the region functions were asked to do, for tests: the rectangles given to
-// CreateRectRgn in order, and how often CombineRgn and DeleteObject were called, failed calls
-// included.
-struct TRegionCalls {
-  std::vector<TRect> Created;
-  int Combined = 0;
-  int Deleted = 0;
-};
-// Starts recording into calls; null stops.
-void RecordRegionCalls(TRegionCalls* calls);
 
 }  // namespace vcl

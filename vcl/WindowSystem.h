@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "Controls.h"
 #include "Graphics.h"
 #include "Types.h"
 

@@ -2,18 +2,14 @@
 //
 // ConvertImage on the layouts a server may use: 24-bit colour in 4 bytes a pixel (nearly every
 // screen) and in 3, 30-bit colour, and 16-bit colour, whose rows go through XPutPixel. Beside
-// each, the same image pixel by pixel through XPutPixel, and, for comparison with the code this
-// replaced, a conversion that works out each channel's shift and width with a population count
-// at every pixel and stores it with XPutPixel. Each case reports its time per pixel.
+// each, the same image pixel by pixel through XPutPixel, as a bare Xlib client writes it. Each
+// case reports its time per pixel.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 
-#include <bit>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "vcl/Graphics.h"
 #include "vcl/Resources.h"
@@ -21,7 +17,6 @@
 
 namespace {
 
-using vcl::TColor;
 using vcl::x11::TConversion;
 using vcl::x11::TPixelFormat;
 
@@ -75,38 +70,6 @@ void BM_Convert(benchmark::State& state, const TScreenCase& c, TConversion conve
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The conversion as it was: shifts and widths counted at every pixel, XPutPixel for each.
-unsigned long PixelAsBefore(const TScreenCase& c, TColor color) {
-  auto channel = [](std::uint8_t value, unsigned long mask) -> unsigned long {
-    const int shift = std::countr_zero(mask);
-    const int bits = std::popcount(mask);
-    const unsigned long scaled = bits >= 8 ? static_cast<unsigned long>(value) << (bits - 8)
-                                           : static_cast<unsigned long>(value) >> (8 - bits);
-    return (scaled << shift) & mask;
-  };
-  return channel(vcl::GetRValue(color), c.Red) | channel(vcl::GetGValue(color), c.Green) |
-         channel(vcl::GetBValue(color), c.Blue);
-}
-
-void BM_ConvertAsBefore(benchmark::State& state, const TScreenCase& c) {
-  const vcl::TBitmap& bitmap = BuiltIn();
-  const auto pixels = bitmap.ScanPixels();
-  for (auto _ : state) {
-    XImage image = MakeImage(c, bitmap.Width(), bitmap.Height());
-    std::vector<char> data(static_cast<std::size_t>(image.bytes_per_line) * image.height);
-    image.data = data.data();
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        XPutPixel(&image, x, y,
-                  PixelAsBefore(c, pixels[static_cast<std::size_t>(y) * image.width + x]));
-    benchmark::DoNotOptimize(data.data());
-    image.data = nullptr;
-  }
-  state.counters["ns/pixel"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * bitmap.Width() * bitmap.Height(),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -121,8 +84,6 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("ConvertPixelByPixel/" + c.Name).c_str(), BM_Convert, c,
                                  TConversion::PixelByPixel)
-        ->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("ConvertAsBefore/" + c.Name).c_str(), BM_ConvertAsBefore, c)
         ->Unit(benchmark::kMicrosecond);
   }
   benchmark::Initialize(&argc, argv);

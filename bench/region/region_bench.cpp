@@ -3,7 +3,7 @@
 // RegionFromBitmap runs on the built-in picture and on large synthetic ones: noise (every
 // pixel the key colour or not at random, so about one run per four pixels) and blobs (large
 // discs with holes, so long runs and many rows that repeat the one above). Beside it, the same
-// run rectangles, collected beforehand, are united one by one in a TRegion and in a pixman
+// run rectangles, collected beforehand, are united one by one in a TBandedRegion and in a pixman
 // region, so that the two region implementations can be compared on identical input. Every
 // case reports its time per pixel of the picture.
 //
@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "Unit1.h"
+#include "vcl/BandedRegion.h"
 #include "vcl/Graphics.h"
-#include "vcl/Region.h"
 #include "vcl/Regions.h"
 #include "vcl/Resources.h"
 
@@ -118,8 +118,8 @@ TSample& SampleOf(const TPictureCase& c) {
   return *sample;
 }
 
-vcl::TRegion UnionOf(const std::vector<TRect>& runs) {
-  vcl::TRegion region;
+vcl::TBandedRegion UnionOf(const std::vector<TRect>& runs) {
+  vcl::TBandedRegion region;
   for (const TRect& r : runs) region.Union(r);
   return region;
 }
@@ -139,7 +139,7 @@ void BM_RegionFromBitmap(benchmark::State& state, const TPictureCase& c) {
     region = RegionFromBitmap(sample.Bitmap());
     benchmark::DoNotOptimize(region);
   }
-  const vcl::TRegion* built = vcl::RegionOf(region);
+  const vcl::TBandedRegion* built = vcl::RegionOf(region);
   if (!(built ? *built == UnionOf(sample.Runs) : sample.Runs.empty()))
     state.SkipWithError("the region differs from the union of the runs");
   vcl::DeleteObject(region);
@@ -148,17 +148,17 @@ void BM_RegionFromBitmap(benchmark::State& state, const TPictureCase& c) {
 
 void BM_TRegionUnion(benchmark::State& state, const TPictureCase& c) {
   TSample& sample = SampleOf(c);
-  vcl::TRegion region;
+  vcl::TBandedRegion region;
   for (auto _ : state) {
-    region = vcl::TRegion();
+    region = vcl::TBandedRegion();
     for (const TRect& r : sample.Runs) region.Union(r);
     benchmark::DoNotOptimize(region.Rects().data());
   }
   SetCounters(state, sample);
 }
 
-// pixman keeps the same canonical banded form as TRegion, so the lists must be equal.
-bool SameRects(pixman_region32_t* pixman, const vcl::TRegion& ours) {
+// pixman keeps the same canonical banded form as TBandedRegion, so the lists must be equal.
+bool SameRects(pixman_region32_t* pixman, const vcl::TBandedRegion& ours) {
   int n = 0;
   const pixman_box32_t* boxes = pixman_region32_rectangles(pixman, &n);
   const auto rects = ours.Rects();

@@ -88,7 +88,7 @@ PacedDrag RunPacedDrag(const XClient& x, const std::string& display, Window wind
     const Point p = PathAt(start, std::chrono::duration<double>(at - begin).count());
     if (p == motions.back().pointer) continue;  // a mouse reports only when it moves
     std::this_thread::sleep_until(at);
-    x.MovePointer(p, false);
+    x.MovePointer(p, Flush::kLater);
     XFlush(x.Dpy());
     motions.push_back({Clock::now(), p});
   }

@@ -67,8 +67,6 @@ namespace {
 
 using namespace screen;
 
-constexpr Point kGrab{135, 200};  // a pixel of the stem
-
 const std::vector<std::string> kParts = {"startup", "catchup", "requests",
                                          "paced",   "burst",   "flood"};
 
@@ -178,10 +176,10 @@ void StartUp(XClient& x, const std::string& display, const WindowManagerInfo& wm
       Point at = x.RootPosition(r.window);
       auto placed = Clock::now();
       const std::vector<std::uint32_t> stem{
-          expected[static_cast<std::size_t>(kGrab.y) * kSize + kGrab.x]};
+          expected[static_cast<std::size_t>(kStem.y) * kSize + kStem.x]};
       if (!WaitUntil(
               [&] {
-                if (x.Capture({at.x + kGrab.x, at.y + kGrab.y, 1, 1}) == stem &&
+                if (x.Capture({at.x + kStem.x, at.y + kStem.y, 1, 1}) == stem &&
                     CaptureShows(x.Capture({at.x, at.y, kSize, kSize}), expected, wm))
                   return true;
                 if (Clock::now() - placed > 5ms) {
@@ -269,9 +267,9 @@ void CountStartUps(const std::string& display, int runs, const std::vector<Clien
 
 // Presses on the stem and returns the pointer's place once the program drags.
 Point Press(XClient& x, Window window) {
-  const Point p = x.RootPosition(window) + kGrab;
+  const Point p = x.RootPosition(window) + kStem;
   x.MovePointer(p);
-  x.Button(1, true);
+  x.Press(1);
   // A window manager's click-to-focus grab freezes the pointer until it replays the press, and
   // the server hands out motions queued meanwhile as one: the first step shows when it is over.
   x.MovePointer(p + Point{1, 1});
@@ -281,7 +279,7 @@ Point Press(XClient& x, Window window) {
 }
 
 void Release(XClient& x) {
-  x.Button(1, false);
+  x.Release(1);
   x.MovePointer({x.ScreenWidth() - 10, x.ScreenHeight() - 10});
 }
 
@@ -292,12 +290,12 @@ double Zigzag(XClient& x, Window window, Point p, int motions) {
   for (int i = 1; i <= motions; ++i) {
     last = i == motions ? p + Point{163, 121}  // off the zigzag: a place not visited before
                         : p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100};
-    x.MovePointer(last, false);
+    x.MovePointer(last, Flush::kLater);
     if (i % 256 == 0) XFlush(x.Dpy());
   }
   x.Sync();
   const auto sent = Clock::now();
-  const Point target = last - kGrab;
+  const Point target = last - kStem;
   const Point reached =
       WaitForValue([&] { return x.RootPosition(window); }, target, 10s, 300s, 100us);
   if (reached != target)
@@ -369,7 +367,7 @@ void Paced(XClient& x, const std::string& server_display, const std::string& pro
     Running r = Start(x, server_display, program);
     x.Ping(r.window);
     const Point start = Press(x, r.window);
-    d = RunPacedDrag(x, server_display, r.window, kGrab, start, rate, seconds);
+    d = RunPacedDrag(x, server_display, r.window, kStem, start, rate, seconds);
     Release(x);
     Close(x, r);
   }
@@ -393,7 +391,7 @@ void Paced(XClient& x, const std::string& server_display, const std::string& pro
   x.Ping(r.window);
   const Point start = Press(x, r.window);
   proxy.Reset();
-  RunPacedDrag(x, server_display, r.window, kGrab, start, rate, seconds);
+  RunPacedDrag(x, server_display, r.window, kStem, start, rate, seconds);
   x.Ping(r.window);
   const XProxy::Counts c = proxy.Snapshot();
   Release(x);
@@ -440,7 +438,7 @@ void Burst(XClient& x, const std::string& display, const std::string& program, i
     Running r = Start(x, display, program);
     x.Ping(r.window);
     const Point p = Press(x, r.window);
-    if (WaitForValue([&] { return x.RootPosition(r.window); }, p - kGrab) != p - kGrab)
+    if (WaitForValue([&] { return x.RootPosition(r.window); }, p - kStem) != p - kStem)
       Die("the window does not follow the first motion");
     x.Ping(r.window);
     MoveCounter counter(display, r.window);

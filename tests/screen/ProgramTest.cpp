@@ -93,7 +93,7 @@ void ProgramTest::WaitForPointer(Point target) {
 }
 
 void ProgramTest::Release(unsigned button) {
-  x_.Button(button, false);
+  x_.Release(button);
   const unsigned mask = Button1Mask << (button - 1);
   ASSERT_TRUE(WaitUntil([&] { return !(x_.PointerButtons() & mask); }))
       << "button " << button << " stays down";

@@ -10,12 +10,10 @@ namespace screen {
 namespace {
 
 // Places, in the window at its first position.
-constexpr Point kFigure{135, 200};  // the stem
-constexpr Point kSpot{174, 75};     // a white spot of the cap
-constexpr Point kGround{30, 200};   // the white ground below the cap
+constexpr Point kGround{30, 200};  // the white ground below the cap
 constexpr Point kBottomRight{279, 279};
 constexpr Point kTopLeft{0, 0};
-constexpr Point kBelow{-50, 140};  // on the window below, beside the program's
+constexpr Point kBeside{-50, 140};  // on the window below, beside the program's
 // Off both windows, at (1200, 1000) on the screen: only for presses that the capture brings to
 // the program, since a window manager may open a menu at a press on the root window.
 constexpr Point kFarOff{953, 893};
@@ -37,15 +35,18 @@ enum class Grab { kFree, kProgram };  // who may grab the pointer after the step
 // once, so that it is in the program's queue before the program has seen the first of them.
 enum class Timing { kAfterTheProgram, kQueued };
 
+// Whether the press under test reaches the window below the program's.
+enum class Goes { kToTheProgram, kBelow };
+
 struct CaptureCase {
-  const char* name;
+  std::string name;
   std::vector<Step> before;  // their buttons stay held unless clicked or released
   Act act;                   // press or click
   unsigned button;
   Point at;
   Outcome outcome;
-  bool goes_below;  // the press reaches the window below the program's
-  Grab grab;        // after `before`; for kQueued, after the press
+  Goes goes;
+  Grab grab;  // after `before`; for kQueued, after the press
   Timing timing = Timing::kAfterTheProgram;
 };
 
@@ -53,244 +54,88 @@ void PrintTo(const CaptureCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const Step kDrag{Act::kPress, 1, kFigure};
-const Step kMiddleClick{Act::kClick, 2, kFigure};
+const Step kDrag{Act::kPress, 1, kStem};
+const Step kMiddleClick{Act::kClick, 2, kStem};
+const Step kLeftRelease{Act::kRelease, 1, kStem};
+std::vector<CaptureCase> Cases() {
+  using enum Act;
+  using enum Outcome;
+  using enum Goes;
+  using enum Grab;
+  using enum Timing;
+  // clang-format off
+  std::vector<CaptureCase> cases = {
+      // The right button ends the program wherever the program receives its press.
+      {"RightPressOnTheFigure",                            {},                                  kPress, 3, kStem,        kEnds,  kToTheProgram, kFree},
+      {"RightPressDuringADrag",                            {kDrag},                             kPress, 3, kStem,        kEnds,  kToTheProgram, kProgram},
+      // The window cannot have followed yet: the pointer is over a spot when the press comes.
+      {"RightPressOverASpotDuringADrag",                   {kDrag},                             kPress, 3, kSpot,        kEnds,  kToTheProgram, kProgram},
+      {"RightPressOverASpotAfterAMiddleClickEndedTheDrag", {kDrag, kMiddleClick},               kPress, 3, kSpot,        kEnds,  kToTheProgram, kProgram},
+      {"RightPressFarOffWhileTheLeftIsHeld",               {kDrag, kMiddleClick},               kPress, 3, kFarOff,      kEnds,  kToTheProgram, kProgram},
 
-const CaptureCase kCases[] = {
-    // The right button ends the program wherever the program receives its press.
-    {"RightPressOnTheFigure", {}, Act::kPress, 3, kFigure, Outcome::kEnds, false, Grab::kFree},
-    {"RightPressDuringADrag",
-     {kDrag},
-     Act::kPress,
-     3,
-     kFigure,
-     Outcome::kEnds,
-     false,
-     Grab::kProgram},
-    // The window cannot have followed yet: the pointer is over a spot when the press comes.
-    {"RightPressOverASpotDuringADrag",
-     {kDrag},
-     Act::kPress,
-     3,
-     kSpot,
-     Outcome::kEnds,
-     false,
-     Grab::kProgram},
-    {"RightPressOverASpotAfterAMiddleClickEndedTheDrag",
-     {kDrag, kMiddleClick},
-     Act::kPress,
-     3,
-     kSpot,
-     Outcome::kEnds,
-     false,
-     Grab::kProgram},
-    {"RightPressFarOffWhileTheLeftIsHeld",
-     {kDrag, kMiddleClick},
-     Act::kPress,
-     3,
-     kFarOff,
-     Outcome::kEnds,
-     false,
-     Grab::kProgram},
+      // Without the capture, presses over key colour go to the window below.
+      {"LeftPressOnASpot",                                 {},                                  kPress, 1, kSpot,        kStays, kBelow,        kFree},
+      {"RightPressOnASpot",                                {},                                  kPress, 3, kSpot,        kStays, kBelow,        kFree},
+      {"LeftPressOnTheGround",                             {},                                  kPress, 1, kGround,      kStays, kBelow,        kFree},
+      {"RightPressOnTheGround",                            {},                                  kPress, 3, kGround,      kStays, kBelow,        kFree},
+      {"LeftPressOnTheBottomRightCorner",                  {},                                  kPress, 1, kBottomRight, kStays, kBelow,        kFree},
+      {"RightPressOnTheBottomRightCorner",                 {},                                  kPress, 3, kBottomRight, kStays, kBelow,        kFree},
+      {"LeftPressOnTheTopLeftCorner",                      {},                                  kPress, 1, kTopLeft,     kStays, kBelow,        kFree},
+      {"RightPressOnTheTopLeftCorner",                     {},                                  kPress, 3, kTopLeft,     kStays, kBelow,        kFree},
 
-    // Without the capture, presses over key colour go to the window below.
-    {"LeftPressOnASpot", {}, Act::kPress, 1, kSpot, Outcome::kStays, true, Grab::kFree},
-    {"RightPressOnASpot", {}, Act::kPress, 3, kSpot, Outcome::kStays, true, Grab::kFree},
-    {"LeftPressOnTheGround", {}, Act::kPress, 1, kGround, Outcome::kStays, true, Grab::kFree},
-    {"RightPressOnTheGround", {}, Act::kPress, 3, kGround, Outcome::kStays, true, Grab::kFree},
-    {"LeftPressOnTheBottomRightCorner",
-     {},
-     Act::kPress,
-     1,
-     kBottomRight,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"RightPressOnTheBottomRightCorner",
-     {},
-     Act::kPress,
-     3,
-     kBottomRight,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressOnTheTopLeftCorner",
-     {},
-     Act::kPress,
-     1,
-     kTopLeft,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"RightPressOnTheTopLeftCorner",
-     {},
-     Act::kPress,
-     3,
-     kTopLeft,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
+      // The wheel neither ends nor starts a drag; a middle click ends it, a left press starts it.
+      {"WheelUpDuringADrag",                               {kDrag},                             kClick, 4, kStem,        kDrags, kToTheProgram, kProgram},
+      {"WheelDownDuringADrag",                             {kDrag},                             kClick, 5, kStem,        kDrags, kToTheProgram, kProgram},
+      {"WheelOnTheFigure",                                 {},                                  kClick, 4, kStem,        kStays, kToTheProgram, kFree},
+      {"MiddlePressDuringADrag",                           {kDrag},                             kPress, 2, kStem,        kDrags, kToTheProgram, kProgram},
+      {"MiddleClickDuringADrag",                           {kDrag},                             kClick, 2, kStem,        kStays, kToTheProgram, kProgram},
+      {"LeftPressAfterAMiddleClickEndedTheDrag",           {kDrag, kMiddleClick, kLeftRelease}, kPress, 1, kStem,        kDrags, kToTheProgram, kFree},
 
-    // The wheel neither ends nor starts a drag; a middle click ends it, a left press starts it.
-    {"WheelUpDuringADrag",
-     {kDrag},
-     Act::kClick,
-     4,
-     kFigure,
-     Outcome::kDrags,
-     false,
-     Grab::kProgram},
-    {"WheelDownDuringADrag",
-     {kDrag},
-     Act::kClick,
-     5,
-     kFigure,
-     Outcome::kDrags,
-     false,
-     Grab::kProgram},
-    {"WheelOnTheFigure", {}, Act::kClick, 4, kFigure, Outcome::kStays, false, Grab::kFree},
-    {"MiddlePressDuringADrag",
-     {kDrag},
-     Act::kPress,
-     2,
-     kFigure,
-     Outcome::kDrags,
-     false,
-     Grab::kProgram},
-    {"MiddleClickDuringADrag",
-     {kDrag},
-     Act::kClick,
-     2,
-     kFigure,
-     Outcome::kStays,
-     false,
-     Grab::kProgram},
-    {"LeftPressAfterAMiddleClickEndedTheDrag",
-     {kDrag, kMiddleClick, {Act::kRelease, 1, kFigure}},
-     Act::kPress,
-     1,
-     kFigure,
-     Outcome::kDrags,
-     false,
-     Grab::kFree},
+      // The middle button and the buttons past the third (below), held on the figure, leave
+      // the pointer to everybody.
+      {"RightPressBelowWhileButton8IsHeld",                {{kPress, 8, kStem}},                kPress, 3, kBeside,      kStays, kBelow,        kFree},
+      {"LeftPressBelowWhileTheMiddleIsHeld",               {{kPress, 2, kStem}},                kPress, 1, kBeside,      kStays, kBelow,        kFree},
 
-    // Buttons past the third, held on the figure, leave the pointer to everybody.
-    {"LeftPressBelowWhileButton4IsHeld",
-     {{Act::kPress, 4, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileButton5IsHeld",
-     {{Act::kPress, 5, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileButton6IsHeld",
-     {{Act::kPress, 6, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileButton7IsHeld",
-     {{Act::kPress, 7, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileButton8IsHeld",
-     {{Act::kPress, 8, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileButton9IsHeld",
-     {{Act::kPress, 9, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"RightPressBelowWhileButton8IsHeld",
-     {{Act::kPress, 8, kFigure}},
-     Act::kPress,
-     3,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-    {"LeftPressBelowWhileTheMiddleIsHeld",
-     {{Act::kPress, 2, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     true,
-     Grab::kFree},
-
-    // A press that the server hands to the program only because an earlier press on the figure
-    // still holds the pointer for it is not the program's: it starts no drag and ends nothing.
-    {"LeftPressBelowQueuedBehindAMiddlePress",
-     {{Act::kPress, 2, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     false,
-     Grab::kFree,
-     Timing::kQueued},
-    {"LeftPressBelowQueuedBehindAButton8Press",
-     {{Act::kPress, 8, kFigure}},
-     Act::kPress,
-     1,
-     kBelow,
-     Outcome::kStays,
-     false,
-     Grab::kFree,
-     Timing::kQueued},
-    {"RightPressBelowQueuedBehindAMiddlePress",
-     {{Act::kPress, 2, kFigure}},
-     Act::kPress,
-     3,
-     kBelow,
-     Outcome::kStays,
-     false,
-     Grab::kFree,
-     Timing::kQueued},
-};
+      // A press that the server hands to the program only through the automatic grab of an
+      // earlier press on the figure is not the program's: it starts no drag and ends nothing.
+      {"LeftPressBelowQueuedBehindAMiddlePress",           {{kPress, 2, kStem}},                kPress, 1, kBeside,      kStays, kToTheProgram, kFree,    kQueued},
+      {"LeftPressBelowQueuedBehindAButton8Press",          {{kPress, 8, kStem}},                kPress, 1, kBeside,      kStays, kToTheProgram, kFree,    kQueued},
+      {"RightPressBelowQueuedBehindAMiddlePress",          {{kPress, 2, kStem}},                kPress, 3, kBeside,      kStays, kToTheProgram, kFree,    kQueued},
+  };
+  // clang-format on
+  for (unsigned button = 4; button <= 9; ++button) {
+    cases.push_back({"LeftPressBelowWhileButton" + std::to_string(button) + "IsHeld",
+                     {{kPress, button, kStem}},
+                     kPress,
+                     1,
+                     kBeside,
+                     kStays,
+                     kBelow,
+                     kFree});
+  }
+  return cases;
+}
 
 class CaptureTable : public ProgramTest, public ::testing::WithParamInterface<CaptureCase> {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
     if (HasFatalFailure()) return;
-    for (Point p : {kFigure}) ASSERT_TRUE(Toadstool().Opaque(p.x, p.y)) << ToString(p);
+    for (Point p : {kStem}) ASSERT_TRUE(Toadstool().Opaque(p.x, p.y)) << ToString(p);
     for (Point p : {kSpot, kGround, kBottomRight, kTopLeft})
       ASSERT_FALSE(Toadstool().Opaque(p.x, p.y)) << ToString(p);
     start_ = Position();
   }
   void TearDown() override {
     // Buttons past the fifth have no state bits, so nobody else knows that they are down.
-    for (unsigned button = 6; button <= 9; ++button) x_.Button(button, false, false);
+    for (unsigned button = 6; button <= 9; ++button) x_.Release(button, Flush::kLater);
     ProgramTest::TearDown();
   }
 
   void Do(Act act, unsigned button, Point at, bool flush) {
-    x_.MovePointer(start_ + at, false);
-    if (act != Act::kRelease) x_.Button(button, true, false);
-    if (act != Act::kPress) x_.Button(button, false, false);
+    x_.MovePointer(start_ + at, Flush::kLater);
+    if (act != Act::kRelease) x_.Press(button, Flush::kLater);
+    if (act != Act::kPress) x_.Release(button, Flush::kLater);
     if (flush) XSync(x_.Dpy(), False);
   }
 
@@ -308,7 +153,7 @@ class CaptureTable : public ProgramTest, public ::testing::WithParamInterface<Ca
   }
 
   void ReleaseAll() {
-    for (unsigned button = 6; button <= 9; ++button) x_.Button(button, false, false);
+    for (unsigned button = 6; button <= 9; ++button) x_.Release(button, Flush::kLater);
     x_.ReleaseEverything();
     ASSERT_TRUE(WaitUntil([&] { return x_.PointerButtons() == 0; })) << "buttons stay down";
   }
@@ -330,7 +175,7 @@ TEST_P(CaptureTable, PressGoesWhereTheCaptureSays) {
   const Point p = start_ + c.at;
   Do(c.act, c.button, c.at, true);
   if (queued) ExpectGrab(c.grab);
-  if (c.goes_below) {
+  if (c.goes == Goes::kBelow) {
     const auto press = x_.WaitForButtonPress(underlay_, kPatience);
     ASSERT_TRUE(press) << "the window below saw no press";
     EXPECT_EQ((Point{press->x_root, press->y_root}), p);
@@ -356,8 +201,8 @@ TEST_P(CaptureTable, PressGoesWhereTheCaptureSays) {
       ExpectStaysAt(start_);
       ReleaseAll();
       // A drag that the release did not end would go on over the figure.
-      x_.MovePointer(start_ + kFigure);
-      x_.MovePointer(start_ + kFigure + Point{6, 4});
+      x_.MovePointer(start_ + kStem);
+      x_.MovePointer(start_ + kStem + Point{6, 4});
       ExpectStaysAt(start_);
       ASSERT_TRUE(program_.Running()) << program_.Outcome()->Describe();
       break;
@@ -366,8 +211,8 @@ TEST_P(CaptureTable, PressGoesWhereTheCaptureSays) {
   ExpectPointerFree();
 }
 
-INSTANTIATE_TEST_SUITE_P(Capture, CaptureTable, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Capture, CaptureTable, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return info.param.name; });
 
 // Losing the capture is no release: hidden and shown again by another client while the left
 // button is held, the window has lost its grab, so the pointer is free for everybody, but the
@@ -376,10 +221,10 @@ class CaptureLost : public ProgramTest {};
 
 TEST_F(CaptureLost, IsNoRelease) {
   const Point start = Position();
-  x_.MovePointer(start + kFigure);
-  x_.Button(1, true);
+  x_.MovePointer(start + kStem);
+  x_.Press(1);
   const Point dragged = start + Point{10, 0};
-  x_.MovePointer(dragged + kFigure);
+  x_.MovePointer(dragged + kStem);
   ASSERT_EQ(WaitForPosition(dragged), dragged);
 
   XUnmapWindow(x_.Dpy(), window_);
@@ -399,10 +244,10 @@ TEST_F(CaptureLost, IsNoRelease) {
       << "the program still holds the pointer";
 
   const Point moved = back + Point{5, 3};
-  x_.MovePointer(moved + kFigure);
+  x_.MovePointer(moved + kStem);
   EXPECT_EQ(WaitForPosition(moved), moved) << "the drag ended with the capture";
   Release(1);
-  x_.MovePointer(moved + kFigure + Point{6, 6});
+  x_.MovePointer(moved + kStem + Point{6, 6});
   ExpectStaysAt(moved);
 }
 
@@ -416,11 +261,11 @@ TEST(CaptureOnTwoScreens, MotionsOnTheOtherScreenMoveNothing) {
   ASSERT_NE(window, None) << program.Stderr();
   ASSERT_TRUE(x.Ping(window));
   const Point start = x.RootPosition(window);
-  x.MovePointer(start + kFigure);
-  x.Button(1, true);
+  x.MovePointer(start + kStem);
+  x.Press(1);
   const auto position = [&] { return x.RootPosition(window); };
   const Point dragged = start + Point{10, 0};
-  x.MovePointer(dragged + kFigure);
+  x.MovePointer(dragged + kStem);
   ASSERT_EQ(WaitForValue(position, dragged), dragged);
 
   // XTest's motions stay on their screen here; a warp crosses to the other one.
@@ -442,10 +287,10 @@ TEST(CaptureOnTwoScreens, MotionsOnTheOtherScreenMoveNothing) {
 
   // Back on this screen the drag goes on.
   const Point back = start + Point{20, 5};
-  XWarpPointer(x.Dpy(), None, x.Root(), 0, 0, 0, 0, back.x + kFigure.x, back.y + kFigure.y);
+  XWarpPointer(x.Dpy(), None, x.Root(), 0, 0, 0, 0, back.x + kStem.x, back.y + kStem.y);
   x.Sync();
   EXPECT_EQ(WaitForValue(position, back), back);
-  x.Button(1, false);
+  x.Release(1);
   program.Stop(SIGTERM);
   if (HasFailure()) std::cerr << "the program's stderr:\n" << program.Stderr();
 }

@@ -2,8 +2,12 @@
 // a drag the window's top-left corner must be exactly the pointer less the pressed pixel, and
 // the pointer must be free for everybody else.
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 
 #include "ProgramTest.h"
 #include "harness/Platform.h"
@@ -11,9 +15,7 @@
 namespace screen {
 namespace {
 
-constexpr Point kStem{135, 200};  // grab points, in the window
-constexpr Point kTopRow{116, 0};
-constexpr Point kSpot{174, 75};  // a white spot of the cap
+constexpr Point kTopRow{116, 0};  // a grab point in the window's top row
 
 class DragTest : public ProgramTest {
  public:
@@ -21,10 +23,10 @@ class DragTest : public ProgramTest {
   Point PressAt(Point grab) {
     const Point p = Position() + grab;
     x_.MovePointer(p);
-    x_.Button(1, true);
+    x_.Press(1);
     return p;
   }
-  void Move(Point p, bool flush = true) { x_.MovePointer(p, flush); }
+  void Move(Point p) { x_.MovePointer(p); }
   using ProgramTest::Release;
   void ExpectAt(Point expected) { EXPECT_EQ(WaitForPosition(expected), expected); }
 
@@ -40,12 +42,15 @@ class DragTest : public ProgramTest {
   Point start_;
 };
 
+// Whether a drag waits for the window at every step of its path or only at the end.
+enum class Settle { kEachStep, kAtTheEnd };
+
 struct DragCase {
   const char* name;
   Point grab;
   // Pointer positions to visit with the left button held, given where the press was.
   std::function<std::vector<Point>(Point pressed)> path;
-  bool settle_each_step;  // wait for the window at every step, not only at the end
+  Settle settle;
 };
 
 void PrintTo(const DragCase& c, std::ostream* out) {
@@ -59,68 +64,39 @@ std::vector<Point> Line(Point from, Point to, int steps) {
   return out;
 }
 
+// Round the screen, 120 steps a leg, from `p` through corners relative to it.
+std::vector<Point> LongPath(Point p) {
+  std::vector<Point> out;
+  for (Point corner :
+       {Point{300, 0}, Point{300, 250}, Point{-200, 250}, Point{-200, -90}, Point{-90, 55}}) {
+    auto leg = Line(out.empty() ? p : out.back(), p + corner, 120);
+    out.insert(out.end(), leg.begin(), leg.end());
+  }
+  return out;
+}
+
+std::vector<Point> ThereAndBack(Point p, Point there, int steps) {
+  auto out = Line(p, p + there, steps);
+  auto back = Line(out.back(), p, steps);
+  out.insert(out.end(), back.begin(), back.end());
+  return out;
+}
+
+// clang-format off
 const DragCase kDrags[] = {
-    {"OnePixelRight", kStem,
-     [](Point p) {
-       return std::vector{p + Point{1, 0}};
-     },
-     true},
-    {"OnePixelDown", kStem,
-     [](Point p) {
-       return std::vector{p + Point{0, 1}};
-     },
-     true},
-    {"OnePixelLeftAndUp", kStem,
-     [](Point p) {
-       return std::vector{p + Point{-1, -1}};
-     },
-     true},
-    {"Diagonal", kStem,
-     [](Point p) {
-       return Line(p, p + Point{40, 40}, 40);
-     },
-     true},
-    {"LongPath", kStem,
-     [](Point p) {
-       std::vector<Point> out;
-       for (Point corner :
-            {Point{300, 0}, Point{300, 250}, Point{-200, 250}, Point{-200, -90}, Point{-90, 55}}) {
-         auto leg = Line(out.empty() ? p : out.back(), p + corner, 120);
-         out.insert(out.end(), leg.begin(), leg.end());
-       }
-       return out;
-     },
-     false},
+    {"OnePixelRight",                 kStem,   [](Point p) { return std::vector{p + Point{1, 0}}; },     Settle::kEachStep},
+    {"OnePixelDown",                  kStem,   [](Point p) { return std::vector{p + Point{0, 1}}; },     Settle::kEachStep},
+    {"OnePixelLeftAndUp",             kStem,   [](Point p) { return std::vector{p + Point{-1, -1}}; },   Settle::kEachStep},
+    {"Diagonal",                      kStem,   [](Point p) { return Line(p, p + Point{40, 40}, 40); },   Settle::kEachStep},
+    {"LongPath",                      kStem,   LongPath,                                                 Settle::kAtTheEnd},
     // Step by step: the window stands at the end before it has moved at all.
-    {"ThereAndBack", kStem,
-     [](Point p) {
-       auto out = Line(p, p + Point{150, -60}, 15);
-       auto back = Line(out.back(), p, 15);
-       out.insert(out.end(), back.begin(), back.end());
-       return out;
-     },
-     true},
-    {"FastMoveOffTheWindow", kStem,
-     [](Point p) {
-       return std::vector{p + Point{600, 450}};
-     },
-     false},
-    {"PastTheTopLeftOfTheScreen", kStem,
-     [](Point p) {
-       return Line(p, {5, 5}, 10);
-     },
-     false},
-    {"PastTheBottomRightOfTheScreen", kStem,
-     [](Point p) {
-       return Line(p, {1275, 1019}, 10);
-     },
-     false},
-    {"GrabbedByTheTopRow", kTopRow,
-     [](Point p) {
-       return Line(p, p + Point{-20, 30}, 5);
-     },
-     true},
+    {"ThereAndBack",                  kStem,   [](Point p) { return ThereAndBack(p, {150, -60}, 15); },  Settle::kEachStep},
+    {"FastMoveOffTheWindow",          kStem,   [](Point p) { return std::vector{p + Point{600, 450}}; }, Settle::kAtTheEnd},
+    {"PastTheTopLeftOfTheScreen",     kStem,   [](Point p) { return Line(p, {5, 5}, 10); },              Settle::kAtTheEnd},
+    {"PastTheBottomRightOfTheScreen", kStem,   [](Point p) { return Line(p, {1275, 1019}, 10); },        Settle::kAtTheEnd},
+    {"GrabbedByTheTopRow",            kTopRow, [](Point p) { return Line(p, p + Point{-20, 30}, 5); },   Settle::kEachStep},
 };
+// clang-format on
 
 class DragPath : public DragTest, public ::testing::WithParamInterface<DragCase> {};
 
@@ -128,8 +104,9 @@ TEST_P(DragPath, PutsThePressedPixelUnderThePointer) {
   const DragCase& c = GetParam();
   PressAt(c.grab);
   for (Point p : c.path(start_ + c.grab)) {
-    x_.MovePointer(p, c.settle_each_step);
-    if (c.settle_each_step) ExpectAt(Placed(p - c.grab));
+    const bool each_step = c.settle == Settle::kEachStep;
+    x_.MovePointer(p, each_step ? Flush::kNow : Flush::kLater);
+    if (each_step) ExpectAt(Placed(p - c.grab));
   }
   const Point pointer = c.path(start_ + c.grab).back();
   WaitForPointer(pointer);
@@ -147,15 +124,15 @@ INSTANTIATE_TEST_SUITE_P(Drag, DragPath, ::testing::ValuesIn(kDrags),
 TEST_F(DragTest, DoubleClickIsNothingButTwoDrags) {
   const Point p = PressAt(kStem);
   Release(1);
-  x_.Button(1, true);
+  x_.Press(1);
   Release(1);
   ExpectStaysAt(start_);
   ExpectPointerFree();
 
   // A second press that follows at once and then moves drags from where it was pressed.
-  x_.Button(1, true);
+  x_.Press(1);
   Release(1);
-  x_.Button(1, true);
+  x_.Press(1);
   x_.MovePointer(p + Point{8, 4});
   ExpectAt(start_ + Point{8, 4});
   Release(1);
@@ -210,12 +187,12 @@ TEST_F(DragTest, ModifierKeysChangeNothing) {
   for (KeySym key : {XK_Shift_L, XK_Control_L}) {
     SCOPED_TRACE(XKeysymToString(key));
     const Point from = Position();
-    x_.Key(key, true);
+    x_.PressKey(key);
     const Point p = PressAt(kStem);
     for (Point q : Line(p, p + Point{25, -15}, 5)) x_.MovePointer(q);
     ExpectAt(from + Point{25, -15});
     Release(1);
-    x_.Key(key, false);
+    x_.ReleaseKey(key);
     ExpectPointerFree();
   }
 }
@@ -228,7 +205,7 @@ TEST_F(FloodTest, MotionsAsFastAsTheyGoEndExactlyUnderThePointer) {
   constexpr int kMotions = 20000;
   for (int i = 0; i < kMotions - 1; ++i) {
     // A zigzag over a box around the press; consecutive positions always differ.
-    x_.MovePointer(p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100}, false);
+    x_.MovePointer(p + Point{(i * 7) % 301 - 150, (i * 13) % 201 - 100}, Flush::kLater);
     if (i % 256 == 0) XFlush(x_.Dpy());
   }
   // The last one outside that box, so the window cannot have stood there before.
@@ -252,7 +229,7 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
   // Never waiting for the server: the motions come as fast as it can make them.
   int sent = 0;
   const auto send = [&](int count) {
-    for (int i = 0; i < count; ++i) x_.MovePointer(zigzag(sent++), false);
+    for (int i = 0; i < count; ++i) x_.MovePointer(zigzag(sent++), Flush::kLater);
     XFlush(x_.Dpy());
   };
   while (sent < 10000) send(256);
@@ -280,11 +257,35 @@ TEST_F(FloodTest, ASignalEndsTheProgramInTheMiddleOfOne) {
             << " motions sent meanwhile\n";
 }
 
-// When the window manager dies, the server puts the window back on the root where it stood;
-// the moves that the window manager was still holding are lost. Stopped first, openbox holds
-// the moves of a whole drag.
+// The window manager's own process in the group that start_wm.sh leads: some run inside
+// dbus-run-session.
+pid_t WindowManagerProcess(pid_t group, std::string_view name) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // pid (comm) state ppid pgrp ...
+    const std::size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    pid_t parent = 0, pgrp = 0;
+    rest >> state >> parent >> pgrp;
+    if (pgrp == group && line.substr(open + 1, close - open - 1) == name) return std::stoi(pid);
+  }
+  return group;
+}
+
+// When the window manager dies, the moves that it was still holding are lost. A reparenting one
+// (openbox) leaves the window back on the root, where it stood; mutter never put the frameless
+// window in a frame, so only the end of its selection's owner tells. Stopped first, either
+// holds the moves of a whole drag.
 TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
-  if (CurrentWindowManager().name != "openbox") GTEST_SKIP() << "stops and kills an openbox of its own";
+  const std::string_view wm_name = CurrentWindowManager().name;
+  if (wm_name != "openbox" && wm_name != "mutter")
+    GTEST_SKIP() << "stops and kills an openbox or a mutter of its own";
   OwnScreen own;
   XClient x(own.server.Display());
   Process program = StartProgram({{"DISPLAY", own.server.Display()}});
@@ -294,17 +295,22 @@ TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
   const auto position = [&] { return x.RootPosition(window); };
   const Point start = position();
   x.MovePointer(start + kStem);
-  x.Button(1, true);
+  x.Press(1);
   const Point nudged = start + Point{1, 0};
   x.MovePointer(nudged + kStem);
   ASSERT_EQ(WaitForValue(position, nudged), nudged);
 
-  kill(own.wm->Pid(), SIGSTOP);
+  const pid_t wm = WindowManagerProcess(own.wm->Pid(), wm_name);
+  kill(wm, SIGSTOP);
   for (Point p : Line(nudged + kStem, nudged + kStem + Point{90, 60}, 30)) x.MovePointer(p);
-  x.Button(1, false);
+  x.Release(1);
   ASSERT_TRUE(x.Ping(window)) << "the program has not handled the drag";
   EXPECT_EQ(position(), nudged) << "a stopped window manager moved the window";
-  kill(own.wm->Pid(), SIGKILL);
+  const Atom selection = x.AtomOf("WM_S0");
+  ASSERT_NE(XGetSelectionOwner(x.Dpy(), selection), None);
+  kill(wm, SIGKILL);
+  ASSERT_TRUE(WaitUntil([&] { return XGetSelectionOwner(x.Dpy(), selection) == None; }))
+      << "the window manager's selection outlives it";
   ASSERT_TRUE(WaitUntil([&] { return x.FrameOf(window) == window; }))
       << "the window does not come back to the root";
   const Point there = position();
@@ -312,12 +318,12 @@ TEST(DragAfterTheWindowManagerDied, StartsFromWhereTheWindowReallyIs) {
 
   const Point p = there + kStem;
   x.MovePointer(p);
-  x.Button(1, true);
+  x.Press(1);
   x.MovePointer(p + Point{10, 10});
   const Point dragged = there + Point{10, 10};
   EXPECT_EQ(WaitForValue(position, dragged), dragged)
       << "the drag starts from where the program believed the window to be";
-  x.Button(1, false);
+  x.Release(1);
   program.Stop(SIGTERM);
 }
 

@@ -59,14 +59,14 @@ TEST(Harness, SeesShapePixelsAndInputOfAnotherClientsWindow) {
       << "0x" << shot[15 * 40 + 15] << " in the hole, 0x" << shot[5 * 40 + 5] << " on the window";
 
   x.MovePointer({where.x + 15, where.y + 15});
-  x.Button(1, true);
-  x.Button(1, false);
+  x.Press(1);
+  x.Release(1);
   const auto through = x.WaitForButtonPress(below, kPatience);
   ASSERT_TRUE(through);
   EXPECT_EQ(through->x_root, where.x + 15);
   x.MovePointer({where.x + 5, where.y + 5});
-  x.Button(1, true);
-  x.Button(1, false);
+  x.Press(1);
+  x.Release(1);
   XEvent e;
   EXPECT_TRUE(
       WaitUntil([&] { return XCheckTypedWindowEvent(other.Dpy(), w, ButtonPress, &e) == True; }));

@@ -13,6 +13,8 @@
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // The build lists the suites to check that ctest runs each of them; that needs no display.
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
   // What concerns only another platform's machinery is left out, as if not asked for.
   if (const std::string_view skipped = screen::CurrentPlatform().not_applicable; !skipped.empty()) {
     std::string filter = ::testing::GTEST_FLAG(filter);

@@ -7,9 +7,7 @@
 namespace screen {
 namespace {
 
-constexpr Point kHome{247, 107};
 constexpr Point kPlaced{249, 125};  // where i3 puts a floating window that asks for kHome
-constexpr Point kStem{135, 200};    // a grab point on the figure, in the window
 
 class FakeWindowManager {
  public:
@@ -87,10 +85,10 @@ TEST(Placement, AsksOnceMoreForItsPositionAfterTheFirstMap) {
 
   const Point dragged = later + Point{30, 20};
   x.MovePointer(later + kStem);
-  x.Button(1, true);
+  x.Press(1);
   x.MovePointer(dragged + kStem);
   EXPECT_EQ(WaitForValue(at, dragged), dragged);
-  x.Button(1, false);
+  x.Release(1);
   ASSERT_TRUE(x.Ping(window));
   wm.Serve();
   EXPECT_EQ(wm.MovesAsked().back(), dragged);

@@ -89,20 +89,79 @@ TEST_P(StartupTest, AnnouncesTheStartOnceTheWindowIsShown) {
   EXPECT_TRUE(heard.mapped_first) << "the message came before the window was shown";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Startup, StartupTest,
-    ::testing::Values(StartupCase{"NoId", std::nullopt, std::nullopt, ""},
-                      StartupCase{"PlainId", "launcher/toadstool/4242-0-host", std::nullopt,
-                                  R"(remove: ID="launcher/toadstool/4242-0-host")"},
-                      StartupCase{"WithTime", "toadstool-4242-host-_TIME31415926", 31415926,
-                                  R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
-                      // Quoted as the protocol asks; the last _TIME counts, and a message of
-                      // exactly 20 bytes needs a part of its own for the NUL.
-                      StartupCase{"Quoted", R"(a "b" \c_TIME1_TIME2)", 2,
-                                  R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
-                      StartupCase{"TwentyBytes", "abcdefg", std::nullopt,
-                                  R"(remove: ID="abcdefg")"}),
+// Quoted: as the protocol asks, and the last _TIME counts. TwentyBytes: a message of exactly 20
+// bytes needs a part of its own for the NUL.
+// clang-format off
+const StartupCase kStartups[] = {
+    {"NoId",        std::nullopt,                        std::nullopt, ""},
+    {"PlainId",     "launcher/toadstool/4242-0-host",    std::nullopt, R"(remove: ID="launcher/toadstool/4242-0-host")"},
+    {"WithTime",    "toadstool-4242-host-_TIME31415926", 31415926,     R"(remove: ID="toadstool-4242-host-_TIME31415926")"},
+    {"Quoted",      R"(a "b" \c_TIME1_TIME2)",           2,            R"(remove: ID="a \"b\" \\c_TIME1_TIME2")"},
+    {"TwentyBytes", "abcdefg",                           std::nullopt, R"(remove: ID="abcdefg")"},
+};
+// clang-format on
+
+INSTANTIATE_TEST_SUITE_P(Startup, StartupTest, ::testing::ValuesIn(kStartups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// On a screen too small for it, nothing of the window is exposed (it opens wholly past the
+// screen's edge, or with only see-through pixels on the screen), yet it is shown, and the
+// launcher must hear so.
+struct SmallScreenCase {
+  const char* name;
+  const char* screen;
+};
+
+void PrintTo(const SmallScreenCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class StartupOnASmallScreen : public ::testing::TestWithParam<SmallScreenCase> {};
+
+TEST_P(StartupOnASmallScreen, AnnouncesTheStartOnceTheWindowIsMapped) {
+  OwnScreen own(GetParam().screen);
+  XClient listener(own.server.Display());
+  // What of the window the screen holds, if it opens at its place, must all be see-through.
+  for (int y = 0; y < std::min(kSize, listener.ScreenHeight() - kHome.y); ++y)
+    for (int x = 0; x < std::min(kSize, listener.ScreenWidth() - kHome.x); ++x)
+      ASSERT_FALSE(Toadstool().Opaque(x, y)) << "at (" << x << ", " << y << ")";
+  XSelectInput(listener.Dpy(), listener.Root(), PropertyChangeMask);
+  listener.Sync();
+  const std::string id = "launcher/toadstool/99-0-host";
+  Process program = StartProgram({{"DISPLAY", own.server.Display()}, {"DESKTOP_STARTUP_ID", id}});
+  const Window window = WaitForWindow(listener, program);
+  ASSERT_NE(window, None) << program.Stderr();
+  const Atom begin = listener.AtomOf("_NET_STARTUP_INFO_BEGIN");
+  const Atom more = listener.AtomOf("_NET_STARTUP_INFO");
+  std::string text;
+  bool complete = false;
+  WaitUntil(
+      [&] {
+        while (!complete && XPending(listener.Dpy()) > 0) {
+          XEvent e;
+          XNextEvent(listener.Dpy(), &e);
+          if (e.type != ClientMessage || e.xclient.format != 8) continue;
+          if (e.xclient.message_type == begin) text.clear();
+          if (e.xclient.message_type != begin && e.xclient.message_type != more) continue;
+          const std::size_t length = strnlen(e.xclient.data.b, sizeof e.xclient.data.b);
+          text.append(e.xclient.data.b, length);
+          complete = length < sizeof e.xclient.data.b;
+        }
+        return complete;
+      },
+      20s);
+  ASSERT_TRUE(complete) << "no remove message; heard \"" << text << "\"";
+  EXPECT_EQ(text, "remove: ID=\"" + id + "\"");
+  program.Stop(SIGTERM);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Startup, StartupOnASmallScreen, ::testing::Values(
+    // The window opens at (247, 107).
+    SmallScreenCase{"WhollyPastTheEdge", "100x100x24"},
+    SmallScreenCase{"OnlySeeThroughPixelsOnScreen", "256x112x24"}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 }  // namespace
 }  // namespace screen

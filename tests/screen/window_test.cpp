@@ -58,6 +58,31 @@ TEST_F(WindowTest, RepaintsWhatAnotherWindowUncovers) {
   }
 }
 
+// Another client frees the GC that the program draws with: every repaint then fails. The
+// program goes on and names each kind of error once, however many repaints fail.
+TEST_F(WindowTest, ReportsEachDistinctXErrorOnce) {
+  // The program makes its GC just before its window, so the GC's id is among those the server
+  // gave its connection before the window's (an XOpenDisplay makes a GC of its own too).
+  x_.FreeGCsMadeBefore(window_, 8);
+  for (int i = 0; i < 50; ++i) {
+    // The server sends the program an Expose for the whole window, as an uncover does.
+    XClearArea(x_.Dpy(), window_, 0, 0, 0, 0, True);
+    x_.Sync();
+    ASSERT_TRUE(x_.Ping(window_)) << "repaint " << i;
+  }
+  const std::string err = program_.Stderr();
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(err.substr(at, end - at));
+  EXPECT_FALSE(lines.empty()) << "the failed repaints are not reported";
+  EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()).size(), lines.size()) << err;
+  EXPECT_LE(lines.size(), 4u) << err;
+  x_.SendProtocol(window_, "WM_DELETE_WINDOW");
+  const auto status = WaitForExit();
+  ASSERT_TRUE(status) << "still running";
+  EXPECT_EQ(status->Describe(), "exit code 0");
+}
+
 TEST_F(WindowTest, NamesItself) {
   EXPECT_EQ(x_.GetText(window_, "WM_NAME"), "Form1");
   const auto net_name = x_.GetProperty(window_, "_NET_WM_NAME");

@@ -26,7 +26,7 @@ struct ProgramForm {
     Send(MouseDown(vcl::TMouseButton::mbLeft, Form1->Left() + x, Form1->Top() + y));
   }
   // The window system's calls since the last time; the first time, those that made the form.
-  std::vector<std::string> TakeCalls() { return std::exchange(t.Windows->Calls, {}); }
+  std::vector<std::string> NewCalls() { return std::exchange(t.Windows->Calls, {}); }
 
   TestApplication t;
 };

@@ -58,3 +58,11 @@ inline vcl::TWindowEvent MouseMove(int rootX, int rootY, vcl::TShiftState held =
   return PointerEvent(vcl::TWindowEventKind::MouseMove, vcl::TMouseButton::mbLeft, rootX, rootY,
                       held, 0);
 }
+// A report of where the window stands, made once the server had processed the request `serial`.
+inline vcl::TWindowEvent Configure(vcl::TPoint position, unsigned long serial) {
+  vcl::TWindowEvent event;
+  event.Kind = vcl::TWindowEventKind::Configure;
+  event.WindowPosition = position;
+  event.Serial = serial;
+  return event;
+}

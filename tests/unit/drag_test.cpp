@@ -19,12 +19,13 @@ constexpr int kLeft = 247;
 constexpr int kTop = 107;
 
 enum class State { Idle, Dragging };
+enum class Program { RunsOn, Ends };
 
 struct Transition {
   const char* name;
   State from;
   TWindowEvent event;  // in client coordinates of the window at its start
-  bool terminates;
+  Program program;
   State to;
   TPoint grab;  // the grab point of the next state, when Dragging
 };
@@ -35,88 +36,39 @@ TWindowEvent At(TWindowEvent e) {
   return e;
 }
 
+using enum State;
+using enum Program;
+using enum TMouseButton;
+
+// clang-format off
 const Transition kTransitions[] = {
-    {"idle left press",
-     State::Idle,
-     At(MouseDown(TMouseButton::mbLeft, 135, 200)),
-     false,
-     State::Dragging,
-     {135, 200}},
-    {"idle right press",
-     State::Idle,
-     At(MouseDown(TMouseButton::mbRight, 135, 200)),
-     true,
-     State::Idle,
-     {}},
-    {"idle middle press",
-     State::Idle,
-     At(MouseDown(TMouseButton::mbMiddle, 135, 200)),
-     false,
-     State::Idle,
-     {}},
-    {"idle move", State::Idle, At(MouseMove(30, 40, ssLeft)), false, State::Idle, {}},
-    {"idle left release",
-     State::Idle,
-     At(MouseUp(TMouseButton::mbLeft, 135, 200, ssLeft)),
-     false,
-     State::Idle,
-     {}},
-    {"idle right release",
-     State::Idle,
-     At(MouseUp(TMouseButton::mbRight, 135, 200, ssRight)),
-     false,
-     State::Idle,
-     {}},
-    {"dragging left press",
-     State::Dragging,
-     At(MouseDown(TMouseButton::mbLeft, 70, 80, ssLeft)),
-     false,
-     State::Dragging,
-     {70, 80}},
-    {"dragging right press",
-     State::Dragging,
-     At(MouseDown(TMouseButton::mbRight, 400, -50, ssLeft)),
-     true,
-     State::Dragging,
-     {100, 100}},
-    {"dragging middle press",
-     State::Dragging,
-     At(MouseDown(TMouseButton::mbMiddle, 100, 100, ssLeft)),
-     false,
-     State::Dragging,
-     {100, 100}},
-    {"dragging left release",
-     State::Dragging,
-     At(MouseUp(TMouseButton::mbLeft, 100, 100, ssLeft)),
-     false,
-     State::Idle,
-     {}},
-    {"dragging right release",
-     State::Dragging,
-     At(MouseUp(TMouseButton::mbRight, 100, 100, ssLeft | ssRight)),
-     false,
-     State::Idle,
-     {}},
-    {"dragging middle release far away",
-     State::Dragging,
-     At(MouseUp(TMouseButton::mbMiddle, -300, 900, ssLeft | ssMiddle)),
-     false,
-     State::Idle,
-     {}},
+    {"idle left press",                  Idle,     At(MouseDown(mbLeft, 135, 200)),                     RunsOn, Dragging, {135, 200}},
+    {"idle right press",                 Idle,     At(MouseDown(mbRight, 135, 200)),                    Ends,   Idle,     {}},
+    {"idle middle press",                Idle,     At(MouseDown(mbMiddle, 135, 200)),                   RunsOn, Idle,     {}},
+    {"idle move",                        Idle,     At(MouseMove(30, 40, ssLeft)),                       RunsOn, Idle,     {}},
+    {"idle left release",                Idle,     At(MouseUp(mbLeft, 135, 200, ssLeft)),               RunsOn, Idle,     {}},
+    {"idle right release",               Idle,     At(MouseUp(mbRight, 135, 200, ssRight)),             RunsOn, Idle,     {}},
+    {"dragging left press",              Dragging, At(MouseDown(mbLeft, 70, 80, ssLeft)),               RunsOn, Dragging, {70, 80}},
+    {"dragging right press",             Dragging, At(MouseDown(mbRight, 400, -50, ssLeft)),            Ends,   Dragging, {100, 100}},
+    {"dragging middle press",            Dragging, At(MouseDown(mbMiddle, 100, 100, ssLeft)),           RunsOn, Dragging, {100, 100}},
+    {"dragging left release",            Dragging, At(MouseUp(mbLeft, 100, 100, ssLeft)),               RunsOn, Idle,     {}},
+    {"dragging right release",           Dragging, At(MouseUp(mbRight, 100, 100, ssLeft | ssRight)),    RunsOn, Idle,     {}},
+    {"dragging middle release far away", Dragging, At(MouseUp(mbMiddle, -300, 900, ssLeft | ssMiddle)), RunsOn, Idle,     {}},
 };
+// clang-format on
 
 TEST(Drag, StateTable) {
   for (const Transition& c : kTransitions) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
     if (c.from == State::Dragging) fresh.Grab(100, 100);
-    fresh.TakeCalls();
+    fresh.NewCalls();
 
     fresh.Send(c.event);
-    EXPECT_EQ(fresh.t.App.Terminated(), c.terminates);
+    EXPECT_EQ(fresh.t.App.Terminated(), c.program == Ends);
     EXPECT_EQ(Form1->Left(), kLeft) << "a press or release never moves the window";
     EXPECT_EQ(Form1->Top(), kTop);
-    for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
+    for (const std::string& call : fresh.NewCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
 
     // A probe move tells the state: only a drag moves the window, to pointer less grab point.
     fresh.Send(MouseMove(600, 500, ssLeft));
@@ -126,7 +78,7 @@ TEST(Drag, StateTable) {
     } else {
       EXPECT_EQ(Form1->Left(), kLeft);
       EXPECT_EQ(Form1->Top(), kTop);
-      for (const std::string& call : fresh.TakeCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
+      for (const std::string& call : fresh.NewCalls()) EXPECT_NE(call.rfind("Move", 0), 0u);
     }
   }
 }
@@ -147,9 +99,9 @@ TEST(Drag, EachMoveWritesLeftThenTopAndOnlyWhatChanged) {
     SCOPED_TRACE(c.name);
     ProgramForm fresh;
     fresh.Grab(100, 100);
-    fresh.TakeCalls();
+    fresh.NewCalls();
     fresh.Send(MouseMove(kLeft + 100 + c.dx, kTop + 100 + c.dy, ssLeft));
-    EXPECT_EQ(fresh.TakeCalls(), c.calls);
+    EXPECT_EQ(fresh.NewCalls(), c.calls);
   }
 }
 
@@ -173,10 +125,10 @@ TEST(Drag, MiddleReleaseEndsTheDragUntilTheNextLeftPress) {
   s.Send(MouseMove(kLeft + 110, kTop + 100, ssLeft | ssMiddle));
   EXPECT_EQ(Form1->Left(), kLeft + 10) << "a middle press leaves the drag going";
   s.Send(MouseUp(TMouseButton::mbMiddle, kLeft + 110, kTop + 100, ssLeft | ssMiddle));
-  s.TakeCalls();
+  s.NewCalls();
   s.Send(MouseMove(kLeft + 200, kTop + 200, ssLeft));
   EXPECT_EQ(Form1->Left(), kLeft + 10);
-  EXPECT_TRUE(s.TakeCalls().empty());
+  EXPECT_TRUE(s.NewCalls().empty());
 }
 
 TEST(Drag, ModifierKeysChangeNothing) {

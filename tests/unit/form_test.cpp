@@ -13,7 +13,6 @@
 #include "TestApplication.h"
 #include "Unit1.h"
 #include "vcl/Platform.h"
-#include "vcl/PositionTracker.h"
 
 using namespace vcl;
 
@@ -38,7 +37,7 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
   EXPECT_EQ(Form1->Top(), 107);
   EXPECT_EQ(Form1->ClientWidth(), 280);
   EXPECT_EQ(Form1->ClientHeight(), 280);
-  const std::vector<std::string> calls = s.TakeCalls();
+  const std::vector<std::string> calls = s.NewCalls();
   ASSERT_EQ(calls.size(), 2u);
   EXPECT_EQ(calls[0], "CreateFormWindow 247 107 280 280 borderless")
       << "one window, made with its frame off and at the picture's size";
@@ -51,12 +50,12 @@ TEST(Form, IsBuiltFromItsDescriptionAndHasItsWindowShapedBeforeItIsShown) {
 
 TEST(Form, PaintCopiesThePictureClippedToTheExposedArea) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   TWindowEvent paint;
   paint.Kind = TWindowEventKind::Paint;
   paint.Rects = {{0, 0, 10, 10}, {100, 100, 180, 120}};
   s.t.Deliver(paint);
-  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"DrawBitmap 280x280 at 0 0 clip 2"});
+  EXPECT_EQ(s.NewCalls(), std::vector<std::string>{"DrawBitmap 280x280 at 0 0 clip 2"});
 }
 
 TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
@@ -70,13 +69,13 @@ TEST(Form, TheWindowOwnsItsRegionAndFreesItWithItself) {
 
 TEST(Form, SetWindowRgnRedrawsOnlyAShownWindowAndANullRegionUnshapes) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   EXPECT_EQ(SetWindowRgn(Form1->Handle(), nullptr, true), 1);
-  EXPECT_EQ(s.TakeCalls(), std::vector<std::string>{"SetShape none"});
+  EXPECT_EQ(s.NewCalls(), std::vector<std::string>{"SetShape none"});
   Form1->Show();
-  s.TakeCalls();
+  s.NewCalls();
   SetWindowRgn(Form1->Handle(), CreateRectRgn(0, 0, 5, 5), true);
-  EXPECT_EQ(s.TakeCalls(), (std::vector<std::string>{"SetShape 1", "Invalidate"}));
+  EXPECT_EQ(s.NewCalls(), (std::vector<std::string>{"SetShape 1", "Invalidate"}));
   EXPECT_EQ(SetWindowRgn(Form1->Handle() + 100, nullptr, true), 0) << "no such window";
 }
 
@@ -114,42 +113,34 @@ TWindowEvent Extra(int x, int y, unsigned long time) {
 }
 
 TEST(Form, PointerEventsComeOverTheShapeOrUnderTheCaptureTakenWithThePressTime) {
+  enum class Handler { Runs, IsNotCalled };
+  using enum Handler;
   TestApplication t;
   TRecordingForm* form = MakeRecordingForm(t);
   SetWindowRgn(form->Handle(), CreateRectRgn(0, 0, 100, 100), false);
   struct Step {
     const char* what;
     TWindowEvent event;  // at client points of the window at (247, 107)
-    bool reaches;        // OnMouseDown runs (presses only)
+    Handler handler;     // whether OnMouseDown runs (presses only)
     std::vector<std::string> calls;
   };
   using B = TMouseButton;
+  // clang-format off
   const Step steps[] = {
-      {"a right press off the shape",
-       MouseDown(B::mbRight, 397, 257, 0, 5),
-       false,
-       {"ReleaseCapture 5"}},
-      {"a left press on it", MouseDown(B::mbLeft, 257, 117, 0, 10), true, {"CapturePointer 1 10"}},
-      {"a right press off it under the capture",
-       MouseDown(B::mbRight, 397, 257, ssLeft, 20),
-       true,
-       {}},
-      {"the left release",
-       MouseUp(B::mbLeft, 397, 257, ssLeft | ssRight, 30),
-       false,
-       {"ReleaseCapture 30"}},
-      {"a wheel press on it", Extra(257, 117, 40), false, {"ReleaseCapture 40"}},
-      {"a middle press on it",
-       MouseDown(B::mbMiddle, 257, 117, 0, 50),
-       true,
-       {"ReleaseCapture 50"}},
+      {"a right press off the shape",            MouseDown(B::mbRight, 397, 257, 0, 5),              IsNotCalled, {"ReleaseCapture 5"}},
+      {"a left press on it",                     MouseDown(B::mbLeft, 257, 117, 0, 10),              Runs,        {"CapturePointer 1 10"}},
+      {"a right press off it under the capture", MouseDown(B::mbRight, 397, 257, ssLeft, 20),        Runs,        {}},
+      {"the left release",                       MouseUp(B::mbLeft, 397, 257, ssLeft | ssRight, 30), IsNotCalled, {"ReleaseCapture 30"}},
+      {"a wheel press on it",                    Extra(257, 117, 40),                                IsNotCalled, {"ReleaseCapture 40"}},
+      {"a middle press on it",                   MouseDown(B::mbMiddle, 257, 117, 0, 50),            Runs,        {"ReleaseCapture 50"}},
   };
+  // clang-format on
   t.Windows->Calls.clear();
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     const std::size_t before = form->Presses.size();
     t.Deliver(step.event);
-    EXPECT_EQ(form->Presses.size(), before + (step.reaches ? 1 : 0));
+    EXPECT_EQ(form->Presses.size(), before + (step.handler == Runs ? 1 : 0));
     EXPECT_EQ(t.Windows->Calls, step.calls);
     t.Windows->Calls.clear();
   }
@@ -157,29 +148,28 @@ TEST(Form, PointerEventsComeOverTheShapeOrUnderTheCaptureTakenWithThePressTime) 
 
 TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
   using B = TMouseButton;
+  enum class Click { Single, Double };
+  using enum Click;
   struct Press {
     B button;
     int x, y;
     unsigned long time;
-    bool isDouble;
+    Click click;  // what the form is told the press is
   };
   struct Case {
     const char* name;
     std::vector<Press> presses;
   };
+  // clang-format off
   const Case cases[] = {
-      {"two quick presses",
-       {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 302, 198, 1500, true}}},
-      {"a third press is single again",
-       {{B::mbLeft, 300, 200, 1000, false},
-        {B::mbLeft, 300, 200, 1100, true},
-        {B::mbLeft, 300, 200, 1200, false}}},
-      {"too slow", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 300, 200, 1501, false}}},
-      {"too far", {{B::mbLeft, 300, 200, 1000, false}, {B::mbLeft, 303, 200, 1100, false}}},
-      {"another button",
-       {{B::mbLeft, 300, 200, 1000, false}, {B::mbMiddle, 300, 200, 1100, false}}},
-      {"right double", {{B::mbRight, 300, 200, 1000, false}, {B::mbRight, 300, 200, 1100, true}}},
+      {"two quick presses",             {{B::mbLeft, 300, 200, 1000, Single}, {B::mbLeft, 302, 198, 1500, Double}}},
+      {"a third press is single again", {{B::mbLeft, 300, 200, 1000, Single}, {B::mbLeft, 300, 200, 1100, Double}, {B::mbLeft, 300, 200, 1200, Single}}},
+      {"too slow",                      {{B::mbLeft, 300, 200, 1000, Single}, {B::mbLeft, 300, 200, 1501, Single}}},
+      {"too far",                       {{B::mbLeft, 300, 200, 1000, Single}, {B::mbLeft, 303, 200, 1100, Single}}},
+      {"another button",                {{B::mbLeft, 300, 200, 1000, Single}, {B::mbMiddle, 300, 200, 1100, Single}}},
+      {"right double",                  {{B::mbRight, 300, 200, 1000, Single}, {B::mbRight, 300, 200, 1100, Double}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestApplication t;
@@ -190,7 +180,7 @@ TEST(Form, TheSecondPressOfADoubleClickCarriesSsDouble) {
     }
     ASSERT_EQ(form->Presses.size(), c.presses.size());
     for (std::size_t i = 0; i < c.presses.size(); ++i) {
-      EXPECT_EQ((form->Presses[i].Shift & ssDouble) != 0, c.presses[i].isDouble) << i;
+      EXPECT_EQ((form->Presses[i].Shift & ssDouble) != 0, c.presses[i].click == Double) << i;
     }
   }
 }
@@ -217,14 +207,6 @@ TEST(Form, ClientCoordinatesComeFromThePositionLastSetNotFromTheServer) {
   EXPECT_EQ(form->Presses[0].Y, 15);
 }
 
-TWindowEvent Configure(int x, int y, unsigned long serial) {
-  TWindowEvent event;
-  event.Kind = TWindowEventKind::Configure;
-  event.WindowPosition = {x, y};
-  event.Serial = serial;
-  return event;
-}
-
 TEST(Form, APressIsOverTheShapeByThePixelUnderItWhereverTheFormBelievesTheWindowIs) {
   // The window's shape is (0, 0, 100, 100); the form last set it at (247, 107).
   struct Case {
@@ -247,7 +229,7 @@ TEST(Form, APressIsOverTheShapeByThePixelUnderItWhereverTheFormBelievesTheWindow
     TestApplication t;
     TRecordingForm* form = MakeRecordingForm(t);
     SetWindowRgn(form->Handle(), CreateRectRgn(0, 0, 100, 100), false);
-    if (c.believed != TPoint{247, 107}) t.Deliver(Configure(c.believed.X, c.believed.Y, 9));
+    if (c.believed != TPoint{247, 107}) t.Deliver(Configure(c.believed, 9));
     ASSERT_EQ((TPoint{form->Left(), form->Top()}), c.believed);
     t.Windows->Only().Position = c.stands;
     t.Deliver(MouseDown(TMouseButton::mbLeft, c.press.X, c.press.Y));
@@ -258,7 +240,7 @@ TEST(Form, APressIsOverTheShapeByThePixelUnderItWhereverTheFormBelievesTheWindow
   }
 }
 
-TEST(Form, WritingTheCurrentPositionSendsNothing) {
+TEST(Form, APositionWriteMovesTheWindowOnlyWhenItChanges) {
   TestApplication t;
   TRecordingForm* form = MakeRecordingForm(t);
   t.Windows->Calls.clear();
@@ -281,19 +263,15 @@ TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
     std::vector<TPoint> moves;  // sent with serials 1, 2, ...
     std::vector<Report> reports;
   };
+  // clang-format off
   const Case cases[] = {
-      {"a window manager's move with nothing in flight", {}, {{30, 40, 9, {30, 40}}}},
-      {"echoes of two moves",
-       {{250, 107}, {250, 110}},
-       {{250, 107, 2, {250, 110}}, {250, 110, 3, {250, 110}}}},
-      {"a stale report from before the moves",
-       {{300, 107}},
-       {{247, 107, 0, {300, 107}}, {300, 107, 2, {300, 107}}}},
-      {"a move the window manager changed", {{-50, 107}}, {{0, 107, 2, {0, 107}}}},
-      {"a changed move while a later one is in flight",
-       {{-50, 107}, {-50, 90}},
-       {{0, 107, 2, {-50, 90}}, {-50, 90, 3, {-50, 90}}}},
+      {"a window manager's move with nothing in flight", {},                       {{30, 40, 9, {30, 40}}}},
+      {"echoes of two moves",                            {{250, 107}, {250, 110}}, {{250, 107, 2, {250, 110}}, {250, 110, 3, {250, 110}}}},
+      {"a stale report from before the moves",           {{300, 107}},             {{247, 107, 0, {300, 107}}, {300, 107, 2, {300, 107}}}},
+      {"a move the window manager changed",              {{-50, 107}},             {{0, 107, 2, {0, 107}}}},
+      {"a changed move while a later one is in flight",  {{-50, 107}, {-50, 90}},  {{0, 107, 2, {-50, 90}}, {-50, 90, 3, {-50, 90}}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TestApplication t;
@@ -303,7 +281,7 @@ TEST(Form, PositionReportsAreFollowedUnlessTheyEchoAMoveInFlight) {
       form->SetTop(p.Y);
     }
     for (const Report& r : c.reports) {
-      t.Deliver(Configure(r.x, r.y, r.serial));
+      t.Deliver(Configure({r.x, r.y}, r.serial));
       EXPECT_EQ((TPoint{form->Left(), form->Top()}), r.after) << r.x << "," << r.y;
     }
   }
@@ -327,23 +305,15 @@ TEST(Form, AWindowManagerThatLetsGoLosesTheMovesItHeld) {
       form->SetLeft(p.X);
       form->SetTop(p.Y);
     }
-    TWindowEvent unmanaged = Configure(250, 110, c.serial);
+    TWindowEvent unmanaged = Configure({250, 110}, c.serial);
     unmanaged.Kind = TWindowEventKind::Unmanaged;
     t.Deliver(unmanaged);
     EXPECT_EQ((TPoint{form->Left(), form->Top()}), c.after);
     // Whatever is still in flight is echoed and taken as usual; nothing else holds it up.
-    t.Deliver(Configure(form->Left(), form->Top(), 9));
-    t.Deliver(Configure(30, 40, 10));
+    t.Deliver(Configure({form->Left(), form->Top()}, 9));
+    t.Deliver(Configure({30, 40}, 10));
     EXPECT_EQ((TPoint{form->Left(), form->Top()}), (TPoint{30, 40}));
   }
-}
-
-TEST(PositionTracker, ForgetsTheOldestOfTooManyMovesInFlight) {
-  TPositionTracker tracker;
-  for (int i = 0; i < 300; ++i) tracker.Sent({i, 0}, static_cast<unsigned long>(i) + 1);
-  EXPECT_EQ(tracker.Report({10, 0}, 500), std::nullopt) << "forgotten, and more are in flight";
-  EXPECT_EQ(tracker.Report({299, 0}, 501), (TPoint{299, 0})) << "the echo of the last move";
-  EXPECT_EQ(tracker.Report({5, 5}, 502), (TPoint{5, 5})) << "nothing in flight any more";
 }
 
 TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
@@ -360,7 +330,7 @@ TEST(Form, ACloseRequestEndsTheLoopAfterTheEventInHand) {
 
 TEST(Form, TheMainWindowDestroyedByAnotherProgramEndsTheLoopWithOneLine) {
   ProgramForm s;
-  s.TakeCalls();
+  s.NewCalls();
   TWindowEvent destroyed;
   destroyed.Kind = TWindowEventKind::Destroyed;
   testing::internal::CaptureStderr();

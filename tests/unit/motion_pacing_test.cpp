@@ -17,14 +17,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-TWindowEvent Configure(TPoint position, unsigned long serial) {
-  TWindowEvent event;
-  event.Kind = TWindowEventKind::Configure;
-  event.WindowPosition = position;
-  event.Serial = serial;
-  return event;
-}
-
 struct Pacing {
   Pacing() {
     t.App.CreateForm(Form1);
@@ -57,7 +49,7 @@ struct Pacing {
   TWindowEvent Answer() const {
     return Configure(t.Windows->Only().Position, t.Windows->NextSerial - 1);
   }
-  std::vector<std::string> TakeCalls() {
+  std::vector<std::string> NewCalls() {
     auto calls = std::move(t.Windows->Calls);
     t.Windows->Calls.clear();
     return calls;
@@ -75,21 +67,21 @@ TEST(MotionPacing, AMotionWaitsUntilEveryMoveIsAnsweredAndOnlyTheNewestGoesOn) {
   Pacing p;
   p.Deliver({MouseDown(TMouseButton::mbLeft, 300, 200), MouseMove(300, 200, ssLeft)});
   p.Deliver({MouseMove(310, 200, ssLeft)});
-  EXPECT_EQ(p.TakeCalls(), (Calls{"CapturePointer 1 0", "Move 257 107"}))
+  EXPECT_EQ(p.NewCalls(), (Calls{"CapturePointer 1 0", "Move 257 107"}))
       << "a motion that moved nothing holds nothing";
 
   p.Deliver({MouseMove(320, 210, ssLeft), MouseMove(330, 220, ssLeft)});
-  EXPECT_EQ(p.TakeCalls(), Calls{}) << "held while the move is unanswered";
+  EXPECT_EQ(p.NewCalls(), Calls{}) << "held while the move is unanswered";
   p.Deliver({Configure({247, 107}, 0)});
-  EXPECT_EQ(p.TakeCalls(), Calls{}) << "a report from before the move is no answer";
+  EXPECT_EQ(p.NewCalls(), Calls{}) << "a report from before the move is no answer";
   p.Deliver({p.Answer()});
-  EXPECT_EQ(p.TakeCalls(), (Calls{"Move 277 107", "Move 277 127"}))
+  EXPECT_EQ(p.NewCalls(), (Calls{"Move 277 107", "Move 277 127"}))
       << "the newest motion, once the move is answered";
 
   p.Deliver({MouseMove(340, 230, ssLeft), Configure({277, 107}, 2), MouseMove(350, 240, ssLeft)});
-  EXPECT_EQ(p.TakeCalls(), Calls{}) << "the first of the two moves was answered, not the second";
+  EXPECT_EQ(p.NewCalls(), Calls{}) << "the first of the two moves was answered, not the second";
   p.Deliver({p.Answer()});
-  EXPECT_EQ(p.TakeCalls(), (Calls{"Move 297 127", "Move 297 147"}));
+  EXPECT_EQ(p.NewCalls(), (Calls{"Move 297 127", "Move 297 147"}));
   EXPECT_EQ(p.delivered, (std::vector<TPoint>{{300, 200}, {310, 200}, {330, 220}, {350, 240}}));
 }
 
@@ -122,40 +114,38 @@ TEST(MotionPacing, AWindowSystemWhoseMovesAreDoneAtOnceHasNoMotionWait) {
 }
 
 TEST(MotionPacing, AnyOtherEventLetsTheHeldMotionThroughFirst) {
+  enum class Program { RunsOn, Ends };
+  using enum Program;
   const Calls moved{"Move 267 107", "Move 267 117"};  // the held motion's, to (320, 210)
   struct Case {
     const char* name;
     TWindowEvent event;
     Calls calls;  // after those of the held motion
-    bool terminates;
+    Program program;
   };
   TWindowEvent paint;
   paint.Kind = TWindowEventKind::Paint;
   paint.Rects = {{0, 0, 10, 10}};
   TWindowEvent close;
   close.Kind = TWindowEventKind::CloseRequest;
+  // clang-format off
   const Case cases[] = {
-      {"the left release, which ends the drag and the capture",
-       MouseUp(TMouseButton::mbLeft, 320, 210, ssLeft),
-       {"ReleaseCapture 0"},
-       false},
-      {"a right press, which ends the program",
-       MouseDown(TMouseButton::mbRight, 320, 210, ssLeft),
-       {},
-       true},
-      {"a paint", paint, {"DrawBitmap 280x280 at 0 0 clip 1"}, false},
-      {"a close request", close, {}, true},
+      {"the left release, which ends the drag and the capture", MouseUp(TMouseButton::mbLeft, 320, 210, ssLeft),    {"ReleaseCapture 0"},                 RunsOn},
+      {"a right press, which ends the program",                 MouseDown(TMouseButton::mbRight, 320, 210, ssLeft), {},                                   Ends},
+      {"a paint",                                               paint,                                              {"DrawBitmap 280x280 at 0 0 clip 1"}, RunsOn},
+      {"a close request",                                       close,                                              {},                                   Ends},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Pacing p;
     p.Deliver({MouseDown(TMouseButton::mbLeft, 300, 200), MouseMove(310, 200, ssLeft)});
-    p.TakeCalls();
+    p.NewCalls();
     p.Deliver({MouseMove(320, 210, ssLeft), c.event});
     Calls expected = moved;
     expected.insert(expected.end(), c.calls.begin(), c.calls.end());
-    EXPECT_EQ(p.TakeCalls(), expected);
-    EXPECT_EQ(p.t.App.Terminated(), c.terminates);
+    EXPECT_EQ(p.NewCalls(), expected);
+    EXPECT_EQ(p.t.App.Terminated(), c.program == Ends);
   }
 }
 

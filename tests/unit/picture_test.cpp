@@ -159,7 +159,6 @@ TEST(PictureColours, IsA280By280Bitmap) {
 
 TEST(PictureColours, KeyColourAndAllFourCornersAreWhite) {
   const TPixels& p = Toadstool();
-  EXPECT_EQ(p.At(0, 0), vcl::RGB(255, 255, 255));
   EXPECT_EQ(p.At(0, 0), vcl::clWhite);
   EXPECT_EQ(p.At(279, 0), vcl::clWhite);
   EXPECT_EQ(p.At(0, 279), vcl::clWhite);
@@ -184,14 +183,13 @@ TEST(PictureColours, CapReadsMaroonNotNavy) {
   // blue would find navy (0, 0, 128) here.
   const TPixels& p = Toadstool();
   EXPECT_EQ(p.At(110, 70), vcl::clMaroon);
-  EXPECT_EQ(p.At(110, 70), vcl::RGB(128, 0, 0));
   for (const TColor c : p.Px) ASSERT_NE(c, vcl::RGB(0, 0, 128)) << "navy";
 }
 
 // ---------------------------------------------------------------------------------------------
 // Extents and the row table.
 
-TEST(PictureExtents, FigureSpansColumns1To261AndRows0To276) {
+TEST(PictureExtents, FigureKeepsTheDrawingsPlaceAndSize) {
   const TPixels& p = Toadstool();
   int left = p.W, right = -1, top = p.H, bottom = -1;
   for (int y = 0; y < p.H; ++y) {
@@ -209,7 +207,7 @@ TEST(PictureExtents, FigureSpansColumns1To261AndRows0To276) {
   EXPECT_EQ(bottom, 276);
 }
 
-TEST(PictureExtents, RowZeroIsBlackInColumns100To132AndWhiteElsewhere) {
+TEST(PictureExtents, TopRowIsTheCapsCrownSoTheRowsAreNotUpsideDown) {
   // Also the row-order case: a reader taking the first row stored as the top row would find
   // row 0 all white and these pixels in row 279.
   const TPixels& p = Toadstool();
@@ -235,7 +233,7 @@ TEST(PictureExtents, FirstAndLastNonWhiteColumnOfEveryTwentiethRow) {
   }
 }
 
-TEST(PictureExtents, CapIsWidestInRows97To102) {
+TEST(PictureExtents, CapIsTheWidestPart) {
   for (int y = 0; y <= 276; ++y) {
     const auto [from, to] = Span(y);
     if (y >= 97 && y <= 102) {
@@ -246,7 +244,7 @@ TEST(PictureExtents, CapIsWidestInRows97To102) {
   }
 }
 
-TEST(PictureExtents, StemIsNarrowestInRows138To148) {
+TEST(PictureExtents, StemNarrowsToAWaistBelowTheCap) {
   for (int y = 138; y <= 148; ++y) EXPECT_EQ(Span(y), std::make_pair(92, 166)) << "row " << y;
   // Everywhere else from under the cap down to the foot the stem is wider.
   for (int y = 121; y < 220; ++y) {
@@ -256,7 +254,7 @@ TEST(PictureExtents, StemIsNarrowestInRows138To148) {
   }
 }
 
-TEST(PictureExtents, FootIsWidestInRows220To231) {
+TEST(PictureExtents, FootIsTheWidestPartBelowTheCap) {
   for (int y = 220; y <= 231; ++y) EXPECT_EQ(Span(y), std::make_pair(73, 205)) << "row " << y;
   // Below the cap's rim no other row reaches as far out.
   for (int y = 130; y <= 276; ++y) {
@@ -268,12 +266,12 @@ TEST(PictureExtents, FootIsWidestInRows220To231) {
   }
 }
 
-TEST(PictureExtents, LowestRowIs276InColumns138To151) {
+TEST(PictureExtents, FigureEndsInTheMiddleOfTheFoot) {
   EXPECT_EQ(Span(276), std::make_pair(138, 151));
   EXPECT_EQ(Span(277), std::make_pair(-1, -1));
 }
 
-TEST(PictureExtents, Rows119And120AreTheCapsBlackUnderside) {
+TEST(PictureExtents, CapsUndersideIsABlackLine) {
   const TPixels& p = Toadstool();
   for (const int y : {119, 120}) {
     for (int x = 0; x < p.W; ++x) {
@@ -402,7 +400,7 @@ TEST(PictureOutline, NoMaroonOrSilverPixelTouchesAWhiteOne) {
   }
 }
 
-TEST(PictureOutline, IsMostly7To9PixelsThick) {
+TEST(PictureOutline, IsAboutEightPixelsThickAlmostEverywhere) {
   // The thickness at an inner edge of the outline is the distance from its black pixel next
   // to maroon or silver to the nearest white pixel. The cap's underside, rows 119 and 120, is a
   // thin line between cap and stem, far from any white, and is left out.

@@ -61,28 +61,27 @@ TEST(FormReader, RefusesMalformedDescriptionsSayingWhatIsWrong) {
     const char* text;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
-      {"", "expected \"object Name: TClass\""},
-      {"object Main: TOther\nend\n", "of TOther, not of TTestForm"},
-      {"object Main: TTestForm\n  Left = 1\n", "ends before \"end\""},
-      {"object Main: TTestForm\nend\nend\n", "text after the form's end"},
-      {"object Main: TTestForm\n  Left 1\nend\n", "line 2: expected \"Property = value\""},
-      {"object Main: TTestForm\n  Bogus = 1\nend\n", "the property Bogus is unknown"},
-      {"object Main: TTestForm\n  Left = 'one'\nend\n", "Left needs a 32-bit integer"},
-      {"object Main: TTestForm\n  Left = 99999999999\nend\n", "Left needs a 32-bit integer"},
-      {"object Main: TTestForm\n  Left = 1x\nend\n", "\"1x\" is not a value"},
-      {"object Main: TTestForm\n  Caption = 'open\nend\n", "a string is not closed"},
-      {"object Main: TTestForm\n  Color = clPurple\nend\n", "the colour clPurple is unknown"},
-      {"object Main: TTestForm\n  OnCreate = Missing\nend\n", "the form has no handler Missing"},
-      {"object Main: TTestForm\n  OnCreate = Down\nend\n", "Down does not fit OnCreate"},
-      {"object Main: TTestForm\n  OnKeyPress = Create\nend\n", "the event OnKeyPress is unknown"},
-      {"object Main: TTestForm\n  object B: TButton\n  end\nend\n", "the class TButton is unknown"},
-      {"object Main: TTestForm\n  object Image1: TImage\n    Picture.Data = resource 'NOPE'\n"
-       "  end\nend\n",
-       "line 3: the program holds no resource \"NOPE\""},
-      {"object Main: TTestForm\n  object Image1: TImage\n    Visible = Maybe\n  end\nend\n",
-       "Visible needs True or False"},
+      {"",                                                                                                  "expected \"object Name: TClass\""},
+      {"object Main: TOther\nend\n",                                                                        "of TOther, not of TTestForm"},
+      {"object Main: TTestForm\n  Left = 1\n",                                                              "ends before \"end\""},
+      {"object Main: TTestForm\nend\nend\n",                                                                "text after the form's end"},
+      {"object Main: TTestForm\n  Left 1\nend\n",                                                           "line 2: expected \"Property = value\""},
+      {"object Main: TTestForm\n  Bogus = 1\nend\n",                                                        "the property Bogus is unknown"},
+      {"object Main: TTestForm\n  Left = 'one'\nend\n",                                                     "Left needs a 32-bit integer"},
+      {"object Main: TTestForm\n  Left = 99999999999\nend\n",                                               "Left needs a 32-bit integer"},
+      {"object Main: TTestForm\n  Left = 1x\nend\n",                                                        "\"1x\" is not a value"},
+      {"object Main: TTestForm\n  Caption = 'open\nend\n",                                                  "a string is not closed"},
+      {"object Main: TTestForm\n  Color = clPurple\nend\n",                                                 "the colour clPurple is unknown"},
+      {"object Main: TTestForm\n  OnCreate = Missing\nend\n",                                               "the form has no handler Missing"},
+      {"object Main: TTestForm\n  OnCreate = Down\nend\n",                                                  "Down does not fit OnCreate"},
+      {"object Main: TTestForm\n  OnKeyPress = Create\nend\n",                                              "the event OnKeyPress is unknown"},
+      {"object Main: TTestForm\n  object B: TButton\n  end\nend\n",                                         "the class TButton is unknown"},
+      {"object Main: TTestForm\n  object Image1: TImage\n    Picture.Data = resource 'NOPE'\n  end\nend\n", "line 3: the program holds no resource \"NOPE\""},
+      {"object Main: TTestForm\n  object Image1: TImage\n    Visible = Maybe\n  end\nend\n",                "Visible needs True or False"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     TestApplication t;

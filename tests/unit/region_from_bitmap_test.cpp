@@ -9,6 +9,7 @@
 #include "PrintTo.h"
 #include "Unit1.h"
 #include "vcl/Graphics.h"
+#include "vcl/RegionCalls.h"
 #include "vcl/Regions.h"
 #include "vcl/Resources.h"
 
@@ -69,7 +70,7 @@ TOutcome Build(TBitmap& bitmap) {
 }
 
 TRects RectsOf(HRGN h) {
-  const vcl::TRegion* region = vcl::RegionOf(h);
+  const vcl::TBandedRegion* region = vcl::RegionOf(h);
   return region ? TRects(region->Rects().begin(), region->Rects().end()) : TRects{};
 }
 
@@ -82,43 +83,24 @@ void ExpectMergedOneByOne(const TOutcome& out) {
 }
 
 TEST(RegionFromBitmap, SmallPictures) {
+  // clang-format off
   const TCase cases[] = {
-      {"all key colour", {"....", "....", "...."}, {}, {}},
-      {"zero width", {"", "", ""}, {}, {}},
-      {"zero height", {}, {}, {}, 4},
-      {"one pixel of the key colour", {"."}, {}, {}},
-      {"a run at column 0 in a later row", {"....", "##.."}, {{0, 1, 2, 2}}, {{0, 1, 2, 2}}},
-      {"a run reaching the last column",
-       {"..##", "...#"},
-       {{2, 0, 4, 1}, {3, 1, 4, 2}},
-       {{2, 0, 4, 1}, {3, 1, 4, 2}}},
-      {"a run closed by a key pixel in the last column",
-       {"....", ".##."},
-       {{1, 1, 3, 2}},
-       {{1, 1, 3, 2}}},
-      {"one-pixel runs",
-       {"...", ".#.", "..#"},
-       {{1, 1, 2, 2}, {2, 2, 3, 3}},
-       {{1, 1, 2, 2}, {2, 2, 3, 3}}},
-      {"a full row", {"....", "####", "...."}, {{0, 1, 4, 2}}, {{0, 1, 4, 2}}},
-      {"a one-column picture", {".", "#", "#", "."}, {{0, 1, 1, 2}, {0, 2, 1, 3}}, {{0, 1, 1, 3}}},
-      {"enclosed holes",
-       {".......", ".#####.", ".##.##.", ".##.##.", ".#####.", "......."},
-       {{1, 1, 6, 2}, {1, 2, 3, 3}, {4, 2, 6, 3}, {1, 3, 3, 4}, {4, 3, 6, 4}, {1, 4, 6, 5}},
-       {{1, 1, 6, 2}, {1, 2, 3, 4}, {4, 2, 6, 4}, {1, 4, 6, 5}}},
-      {"colours other than the key make one run",
-       {"......", ".#xb#."},
-       {{1, 1, 5, 2}},
-       {{1, 1, 5, 2}}},
-      {"the key colour taken from the figure",
-       {"#..#", "#x.#", "#..#", "####"},
-       {{1, 0, 3, 1}, {1, 1, 3, 2}, {1, 2, 3, 3}},
-       {{1, 0, 3, 3}}},
-      {"a colour one step off the key",
-       {"....", ".r.g", "b..."},
-       {{1, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 1, 3}},
-       {{1, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 1, 3}}},
+      {"all key colour",                                 {"....", "....", "...."},                                           {},                                                                                   {}},
+      {"zero width",                                     {"", "", ""},                                                       {},                                                                                   {}},
+      {"zero height",                                    {},                                                                 {},                                                                                   {},                                                       4},
+      {"one pixel of the key colour",                    {"."},                                                              {},                                                                                   {}},
+      {"a run at column 0 in a later row",               {"....", "##.."},                                                   {{0, 1, 2, 2}},                                                                       {{0, 1, 2, 2}}},
+      {"a run reaching the last column",                 {"..##", "...#"},                                                   {{2, 0, 4, 1}, {3, 1, 4, 2}},                                                         {{2, 0, 4, 1}, {3, 1, 4, 2}}},
+      {"a run closed by a key pixel in the last column", {"....", ".##."},                                                   {{1, 1, 3, 2}},                                                                       {{1, 1, 3, 2}}},
+      {"one-pixel runs",                                 {"...", ".#.", "..#"},                                              {{1, 1, 2, 2}, {2, 2, 3, 3}},                                                         {{1, 1, 2, 2}, {2, 2, 3, 3}}},
+      {"a full row",                                     {"....", "####", "...."},                                           {{0, 1, 4, 2}},                                                                       {{0, 1, 4, 2}}},
+      {"a one-column picture",                           {".", "#", "#", "."},                                               {{0, 1, 1, 2}, {0, 2, 1, 3}},                                                         {{0, 1, 1, 3}}},
+      {"enclosed holes",                                 {".......", ".#####.", ".##.##.", ".##.##.", ".#####.", "......."}, {{1, 1, 6, 2}, {1, 2, 3, 3}, {4, 2, 6, 3}, {1, 3, 3, 4}, {4, 3, 6, 4}, {1, 4, 6, 5}}, {{1, 1, 6, 2}, {1, 2, 3, 4}, {4, 2, 6, 4}, {1, 4, 6, 5}}},
+      {"colours other than the key make one run",        {"......", ".#xb#."},                                               {{1, 1, 5, 2}},                                                                       {{1, 1, 5, 2}}},
+      {"the key colour taken from the figure",           {"#..#", "#x.#", "#..#", "####"},                                   {{1, 0, 3, 1}, {1, 1, 3, 2}, {1, 2, 3, 3}},                                           {{1, 0, 3, 3}}},
+      {"a colour one step off the key",                  {"....", ".r.g", "b..."},                                           {{1, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 1, 3}},                                           {{1, 1, 2, 2}, {3, 1, 4, 2}, {0, 2, 1, 3}}},
   };
+  // clang-format on
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TBitmap bitmap;
@@ -130,7 +112,7 @@ TEST(RegionFromBitmap, SmallPictures) {
     ExpectMergedOneByOne(out);
     EXPECT_EQ(RectsOf(out.Result), c.Region);
     // The table's regions hold exactly the pixels unlike the top-left one.
-    if (const vcl::TRegion* region = vcl::RegionOf(out.Result)) {
+    if (const vcl::TBandedRegion* region = vcl::RegionOf(out.Result)) {
       for (int y = 0; y < bitmap.Height(); ++y)
         for (int x = 0; x < bitmap.Width(); ++x)
           EXPECT_EQ(region->Contains(x, y), c.Rows[y][x] != c.Rows[0][0]) << x << "," << y;
@@ -176,7 +158,7 @@ TEST(RegionFromBitmap, BuiltInPicture) {
     EXPECT_LT(r.Right, w);
   }
 
-  const vcl::TRegion* region = vcl::RegionOf(out.Result);
+  const vcl::TBandedRegion* region = vcl::RegionOf(out.Result);
   ASSERT_NE(region, nullptr);
   int covered = 0;
   for (int y = 0; y < h; ++y) {

@@ -1,6 +1,4 @@
 // Region algebra against a plain pixel set, and the handle functions around it.
-#include "vcl/Region.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,12 +8,14 @@
 #include <vector>
 
 #include "PrintTo.h"
+#include "vcl/BandedRegion.h"
+#include "vcl/RegionCalls.h"
 #include "vcl/Regions.h"
 
 namespace {
 
+using vcl::TBandedRegion;
 using vcl::TRect;
-using vcl::TRegion;
 using TRects = std::vector<TRect>;
 
 // The reference: a pixel set on a small grid whose origin is (0, 0).
@@ -58,19 +58,19 @@ TRects CanonicalRects(const TGrid& g) {
   return rects;
 }
 
-TRects RectsOf(const TRegion& region) {
+TRects RectsOf(const TBandedRegion& region) {
   return {region.Rects().begin(), region.Rects().end()};
 }
 
 // Equal lists prove equal pixels only if the region is canonical, so Contains is checked too.
-void ExpectRegionIs(const TRegion& region, const TGrid& g) {
+void ExpectRegionIs(const TBandedRegion& region, const TGrid& g) {
   EXPECT_EQ(RectsOf(region), CanonicalRects(g));
   for (int y = -1; y <= g.H; ++y)
     for (int x = -1; x <= g.W; ++x) ASSERT_EQ(region.Contains(x, y), g.At(x, y)) << x << "," << y;
 }
 
-TRegion UnionOf(const TRects& rects) {
-  TRegion region;
+TBandedRegion UnionOf(const TRects& rects) {
+  TBandedRegion region;
   for (const TRect& r : rects) region.Union(r);
   return region;
 }
@@ -82,55 +82,31 @@ struct TUnionCase {
 };
 
 TEST(RegionUnion, KnownCases) {
+  // clang-format off
   const TUnionCase cases[] = {
-      {"empty rects are ignored", {{3, 3, 3, 5}, {2, 2, 5, 2}, {5, 1, 4, 3}}, {}},
-      {"one rect", {{1, 2, 4, 5}}, {{1, 2, 4, 5}}},
-      {"rows with equal spans coalesce",
-       {{0, 0, 4, 1}, {0, 1, 4, 2}, {0, 2, 4, 3}},
-       {{0, 0, 4, 3}}},
-      {"rows of two spans coalesce",
-       {{0, 0, 2, 1}, {3, 0, 5, 1}, {0, 1, 2, 2}, {3, 1, 5, 2}},
-       {{0, 0, 2, 2}, {3, 0, 5, 2}}},
-      {"a row between keeps bands apart",
-       {{0, 0, 4, 1}, {0, 2, 4, 3}},
-       {{0, 0, 4, 1}, {0, 2, 4, 3}}},
-      {"a coalesced band splits when its last row gains a run",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}},
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}}},
-      {"a coalesced band splits when its last run widens",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {2, 1, 3, 2}},
-       {{0, 0, 2, 1}, {0, 1, 3, 2}}},
-      {"a row that matches the one above only at first",
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}},
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}}},
-      {"a row that grows into the spans above coalesces",
-       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}, {5, 1, 6, 2}},
-       {{0, 0, 2, 2}, {4, 0, 6, 2}}},
-      {"a row that matches the two bands above taken together",
-       {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}},
-       {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}}},
-      {"touching rects in a row merge", {{0, 0, 2, 1}, {2, 0, 4, 1}}, {{0, 0, 4, 1}}},
-      {"overlapping rects",
-       {{0, 0, 4, 4}, {2, 2, 6, 6}},
-       {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
-      {"a rect inside another adds nothing", {{0, 0, 6, 6}, {1, 1, 3, 3}}, {{0, 0, 6, 6}}},
-      {"a covered row of a coalesced band adds nothing",
-       {{0, 0, 4, 3}, {1, 2, 3, 3}},
-       {{0, 0, 4, 3}}},
-      {"a rect above everything", {{0, 5, 3, 6}, {0, 0, 3, 1}}, {{0, 0, 3, 1}, {0, 5, 3, 6}}},
-      {"a rect left of the last row's runs",
-       {{4, 0, 6, 1}, {0, 0, 2, 1}},
-       {{0, 0, 2, 1}, {4, 0, 6, 1}}},
-      {"a rect that bridges two bands", {{0, 0, 2, 1}, {0, 2, 2, 3}, {0, 1, 2, 2}}, {{0, 0, 2, 3}}},
-      {"a rect beside the bottom row of a tall rect",
-       {{0, 0, 2, 3}, {4, 2, 6, 3}},
-       {{0, 0, 2, 2}, {0, 2, 2, 3}, {4, 2, 6, 3}}},
-      {"a tall rect reaching up beside the last band",
-       {{0, 0, 2, 1}, {0, 1, 2, 2}, {3, 0, 4, 2}},
-       {{0, 0, 2, 2}, {3, 0, 4, 2}}},
-      {"a rect that spans the last band and more", {{2, 1, 3, 2}, {1, 0, 4, 2}}, {{1, 0, 4, 2}}},
-      {"negative coordinates", {{-3, -2, -1, 0}, {-1, -2, 1, 0}}, {{-3, -2, 1, 0}}},
+      {"empty rects are ignored",                               {{3, 3, 3, 5}, {2, 2, 5, 2}, {5, 1, 4, 3}},                             {}},
+      {"one rect",                                              {{1, 2, 4, 5}},                                                         {{1, 2, 4, 5}}},
+      {"rows with equal spans coalesce",                        {{0, 0, 4, 1}, {0, 1, 4, 2}, {0, 2, 4, 3}},                             {{0, 0, 4, 3}}},
+      {"rows of two spans coalesce",                            {{0, 0, 2, 1}, {3, 0, 5, 1}, {0, 1, 2, 2}, {3, 1, 5, 2}},               {{0, 0, 2, 2}, {3, 0, 5, 2}}},
+      {"a row between keeps bands apart",                       {{0, 0, 4, 1}, {0, 2, 4, 3}},                                           {{0, 0, 4, 1}, {0, 2, 4, 3}}},
+      {"a coalesced band splits when its last row gains a run", {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}},                             {{0, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}}},
+      {"a coalesced band splits when its last run widens",      {{0, 0, 2, 1}, {0, 1, 2, 2}, {2, 1, 3, 2}},                             {{0, 0, 2, 1}, {0, 1, 3, 2}}},
+      {"a row that matches the one above only at first",        {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}},               {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 7, 2}}},
+      {"a row that grows into the spans above coalesces",       {{0, 0, 2, 1}, {4, 0, 6, 1}, {0, 1, 2, 2}, {4, 1, 5, 2}, {5, 1, 6, 2}}, {{0, 0, 2, 2}, {4, 0, 6, 2}}},
+      {"a row that matches the two bands above taken together", {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}},               {{0, 0, 2, 1}, {5, 1, 7, 2}, {0, 2, 2, 3}, {5, 2, 7, 3}}},
+      {"touching rects in a row merge",                         {{0, 0, 2, 1}, {2, 0, 4, 1}},                                           {{0, 0, 4, 1}}},
+      {"overlapping rects",                                     {{0, 0, 4, 4}, {2, 2, 6, 6}},                                           {{0, 0, 4, 2}, {0, 2, 6, 4}, {2, 4, 6, 6}}},
+      {"a rect inside another adds nothing",                    {{0, 0, 6, 6}, {1, 1, 3, 3}},                                           {{0, 0, 6, 6}}},
+      {"a covered row of a coalesced band adds nothing",        {{0, 0, 4, 3}, {1, 2, 3, 3}},                                           {{0, 0, 4, 3}}},
+      {"a rect above everything",                               {{0, 5, 3, 6}, {0, 0, 3, 1}},                                           {{0, 0, 3, 1}, {0, 5, 3, 6}}},
+      {"a rect left of the last row's runs",                    {{4, 0, 6, 1}, {0, 0, 2, 1}},                                           {{0, 0, 2, 1}, {4, 0, 6, 1}}},
+      {"a rect that bridges two bands",                         {{0, 0, 2, 1}, {0, 2, 2, 3}, {0, 1, 2, 2}},                             {{0, 0, 2, 3}}},
+      {"a rect beside the bottom row of a tall rect",           {{0, 0, 2, 3}, {4, 2, 6, 3}},                                           {{0, 0, 2, 2}, {0, 2, 2, 3}, {4, 2, 6, 3}}},
+      {"a tall rect reaching up beside the last band",          {{0, 0, 2, 1}, {0, 1, 2, 2}, {3, 0, 4, 2}},                             {{0, 0, 2, 2}, {3, 0, 4, 2}}},
+      {"a rect that spans the last band and more",              {{2, 1, 3, 2}, {1, 0, 4, 2}},                                           {{1, 0, 4, 2}}},
+      {"negative coordinates",                                  {{-3, -2, -1, 0}, {-1, -2, 1, 0}},                                      {{-3, -2, 1, 0}}},
   };
+  // clang-format on
   for (const TUnionCase& c : cases) {
     SCOPED_TRACE(c.Name);
     EXPECT_EQ(RectsOf(UnionOf(c.Added)), c.Expected);
@@ -155,12 +131,12 @@ TEST(RegionUnion, RandomRectsInAnyOrderGiveThePixelSet) {
     ExpectRegionIs(UnionOf(rects), grid);
 
     std::shuffle(rects.begin(), rects.end(), rng);
-    const TRegion shuffled = UnionOf(rects);
+    const TBandedRegion shuffled = UnionOf(rects);
     ExpectRegionIs(shuffled, grid);
 
     // The same pixels as the union of two regions, made of either half of the rects.
     const auto half = rects.begin() + static_cast<std::ptrdiff_t>(rects.size() / 2);
-    TRegion first = UnionOf(TRects(rects.begin(), half));
+    TBandedRegion first = UnionOf(TRects(rects.begin(), half));
     first.Union(UnionOf(TRects(half, rects.end())));
     EXPECT_EQ(first, shuffled);
   }
@@ -211,13 +187,13 @@ TEST(RegionUnion, ScanOrderRunsGiveThePixelSet) {
     SCOPED_TRACE(trial);
     const TGrid grid = RandomRows(rng, 1 + trial % 17, 1 + trial % 13);
     TRects runs = ScanRuns(grid, rng);
-    const TRegion scanned = UnionOf(runs);
+    const TBandedRegion scanned = UnionOf(runs);
     ExpectRegionIs(scanned, grid);
 
     // Upper rows and lower rows built apart, then joined.
     const int split = grid.H / 2;
-    TRegion upper;
-    TRegion lower;
+    TBandedRegion upper;
+    TBandedRegion lower;
     for (const TRect& r : runs) (r.Top < split ? upper : lower).Union(r);
     upper.Union(lower);
     EXPECT_EQ(upper, scanned);
@@ -228,7 +204,7 @@ TEST(RegionUnion, ScanOrderRunsGiveThePixelSet) {
 }
 
 TEST(RegionUnion, AppendingAfterJoiningARegionBelowKeepsCoalescing) {
-  TRegion region(TRect{0, 0, 2, 2});
+  TBandedRegion region(TRect{0, 0, 2, 2});
   region.Union(UnionOf({{0, 2, 2, 3}, {0, 3, 5, 4}, {6, 3, 7, 4}, {0, 4, 5, 5}}));
   EXPECT_EQ(RectsOf(region), (TRects{{0, 0, 2, 3}, {0, 3, 5, 4}, {6, 3, 7, 4}, {0, 4, 5, 5}}));
   region.Union(TRect{6, 4, 7, 5});
@@ -236,21 +212,27 @@ TEST(RegionUnion, AppendingAfterJoiningARegionBelowKeepsCoalescing) {
 }
 
 TEST(Region, BoundsAndContains) {
-  const TRegion empty;
+  const TBandedRegion empty;
   EXPECT_TRUE(empty.IsEmpty());
   EXPECT_EQ(empty.Bounds(), TRect{});
   EXPECT_FALSE(empty.Contains(0, 0));
 
-  const TRegion ring = UnionOf({{2, 1, 8, 2}, {2, 2, 3, 5}, {7, 2, 8, 5}, {1, 5, 8, 6}});
+  const TBandedRegion ring = UnionOf({{2, 1, 8, 2}, {2, 2, 3, 5}, {7, 2, 8, 5}, {1, 5, 8, 6}});
   EXPECT_FALSE(ring.IsEmpty());
   EXPECT_EQ(ring.Bounds(), (TRect{1, 1, 8, 6}));
+  enum class Pixel { In, Out };
+  using enum Pixel;
   struct {
     int X, Y;
-    bool In;
-  } const probes[] = {{2, 1, true},  {7, 1, true},  {8, 1, false}, {1, 1, false},
-                      {2, 0, false}, {5, 3, false}, {2, 4, true},  {7, 4, true},
-                      {1, 5, true},  {1, 6, false}, {3, 3, false}, {6, 3, false}};
-  for (const auto& p : probes) EXPECT_EQ(ring.Contains(p.X, p.Y), p.In) << p.X << "," << p.Y;
+    Pixel Is;
+  } const probes[] = {
+      // clang-format off
+      {2, 1, In},  {7, 1, In},  {8, 1, Out}, {1, 1, Out},
+      {2, 0, Out}, {5, 3, Out}, {2, 4, In},  {7, 4, In},
+      {1, 5, In},  {1, 6, Out}, {3, 3, Out}, {6, 3, Out},
+      // clang-format on
+  };
+  for (const auto& p : probes) EXPECT_EQ(ring.Contains(p.X, p.Y), p.Is == In) << p.X << "," << p.Y;
 }
 
 // --- Handles
@@ -263,7 +245,7 @@ using vcl::LiveRegionCount;
 using vcl::RegionOf;
 
 TRects RectsOf(HRGN h) {
-  const TRegion* region = RegionOf(h);
+  const TBandedRegion* region = RegionOf(h);
   return region ? RectsOf(*region) : TRects{};
 }
 
@@ -307,7 +289,7 @@ TEST(RegionHandles, CombineGivesTheKindOfResult) {
     HRGN b = CreateRectRgn(c.B.Left, c.B.Top, c.B.Right, c.B.Bottom);
     EXPECT_EQ(CombineRgn(a, a, b, vcl::RGN_OR), c.Kind);
     EXPECT_EQ(RectsOf(a), c.Result);
-    EXPECT_EQ(RectsOf(b), RectsOf(TRegion(c.B)));
+    EXPECT_EQ(RectsOf(b), RectsOf(TBandedRegion(c.B)));
     DeleteObject(a);
     DeleteObject(b);
   }

@@ -330,7 +330,7 @@ TEST(ResourcesIcon, IsOne32By32ImageOfFourBitsWithAMask) {
   }
 }
 
-TEST(ResourcesIcon, ReadsWith459Of1024PixelsTransparent) {
+TEST(ResourcesIcon, ReaderAndMaskAgreeOnTheTransparentPixels) {
   const vcl::TIcon icon = vcl::TIcon::FromICO(ReadFile(kResources / "toadstool.ico"));
   ASSERT_EQ(icon.Width, 32);
   ASSERT_EQ(icon.Height, 32);

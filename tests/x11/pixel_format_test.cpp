@@ -173,7 +173,7 @@ TEST(ConvertImage, RowsWrittenWholeMatchXPutPixelOnEveryScreenLayout) {
   }
 }
 
-TEST(ConvertImage, WritesRowsOfThe24And32BitLayoutsOnly) {
+TEST(ConvertImage, WholeRowsForThreeAndFourBytePixelsXPutPixelForTheRest) {
   EXPECT_TRUE(TPixelFormat::WritesRowsOf({.BitsPerPixel = 32}));
   EXPECT_TRUE(TPixelFormat::WritesRowsOf({.BitsPerPixel = 24}));
   EXPECT_FALSE(TPixelFormat::WritesRowsOf({.BitsPerPixel = 16}));

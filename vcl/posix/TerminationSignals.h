@@ -1,6 +1,7 @@
 // The signals that ask the program to end (SIGTERM for log-off and shutdown, SIGINT for a
 // terminal's Ctrl-C, SIGHUP for a closed terminal), read from a descriptor that the loop waits on,
-// so that no work happens in a handler.
+// so that no work happens in a handler. A signal that the program was started with ignored stays
+// ignored.
 #pragma once
 
 namespace vcl::posix {

@@ -6,16 +6,18 @@
 // bitmap content for a TrueColor visual, pointer events with queued motions merged, and
 // positions reported by the server or the window manager, one more request for the form's
 // position where a window manager placed a new window elsewhere, the pointer capture as an
-// active pointer grab, windows destroyed by other clients, session management (XSMP),
-// startup notification, and the signals that ask the program to end (posix/), which like
-// log-off come as an EndRequest. What it does not: other visuals, keyboard input, several
-// screens, selections or drag and drop.
+// active pointer grab, windows destroyed by other clients, the window manager's end, session
+// management (XSMP), startup notification, and the signals that ask the program to end
+// (posix/), which like log-off come as an EndRequest. Only the server's own reports of a
+// window's structure count: copies that other clients send are dropped. What it does not:
+// other visuals, keyboard input, several screens, selections or drag and drop.
 //
 // The state is shared by the files of the backend: X11Display.cpp (the connection, atoms,
 // errors, the visual), X11Window.cpp (windows, hints, shapes, moves), X11Events.cpp (the event
-// queue and waiting), X11Capture.cpp (the pointer grab), X11Image.cpp (pixmaps and drawing),
-// X11Session.cpp (the session manager's client) and X11Startup.cpp (the launcher's startup
-// notification); X11PixelFormat.h turns colours into the visual's pixels without any Xlib call.
+// queue and waiting), X11Capture.cpp (the pointer grab), X11WindowManager.cpp (the window
+// manager's end), X11Image.cpp (pixmaps and drawing), X11Session.cpp (the session manager's
+// client) and X11Startup.cpp (the launcher's startup notification); X11PixelFormat.h turns
+// colours into the visual's pixels without any Xlib call.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -81,7 +83,7 @@ std::string ErrorText(Display* display, int error);
 
 // DESKTOP_STARTUP_ID, removed from the environment so that no program started later takes it
 // for its own; empty without one.
-std::string TakeStartupId();
+std::string ReadAndUnsetStartupId();
 
 class X11WindowSystem final : public WindowSystem {
  public:
@@ -138,11 +140,20 @@ class X11WindowSystem final : public WindowSystem {
   bool TranslateButton(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateMotion(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateConfigure(XEvent& xevent, TWindow& window, TWindowEvent& event);
+  bool TranslateVisibility(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateUnmap(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateDestroy(XEvent& xevent, TWindow& window, TWindowEvent& event);
   bool TranslateClientMessage(XEvent& xevent, TWindow& window, TWindowEvent& event);
   void AnswerPing(XClientMessageEvent message);
+
+  // The window manager's end (X11WindowManager.cpp). WatchWindowManager is true when the event
+  // told of it, with an Unmanaged event for each window in FPending.
+  void WatchWindowManagerAtStart();
+  void WatchManagerWindow(Window id);
+  bool WatchWindowManager(const XEvent& xevent);
+  // Takes the oldest event of FPending; false when there is none.
+  bool NextPending(TWindowEvent& event);
 
   // What a desktop session expects of a window (X11Startup.cpp, X11Window.cpp): the session
   // manager's client ID, the launcher's startup ID, and the position the form asked for.
@@ -160,13 +171,16 @@ class X11WindowSystem final : public WindowSystem {
   GC FGC;
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
-  Window FCaptureWindow = 0;  // the window that holds the pointer grab, if any
+  std::vector<TWindowEvent> FPending;  // made by the backend itself, before the queue's
+  Atom FManagerSelection = None, FManagerMessage = None, FSupportingCheck = None;
+  std::vector<Window> FManagerWindows;  // whose destruction is the window manager's end
+  Window FCaptureWindow = 0;            // the window that holds the pointer grab, if any
   // Log-off through the session manager and the signals that ask the program to end.
   TSessionClient FSession;
   posix::TTerminationSignals FSignals;
   Window FClientLeader = 0;
   // The launcher's ID, taken out of the environment, until the window that carries it is shown.
-  std::string FStartupId = TakeStartupId();
+  std::string FStartupId = ReadAndUnsetStartupId();
   Window FStartupWindow = 0;
 };
 

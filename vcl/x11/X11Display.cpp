@@ -4,13 +4,17 @@
 // A request that may fail for reasons outside the program (a server out of memory, a shape
 // or an icon it refuses) runs inside a TErrorTrap, which turns its error into a result. Any
 // other error is a fault in one request; the program goes on, as its users would want, and the
-// error is reported in one line.
+// error is reported in one line, once: a fault that repeats at every repaint (another client
+// may free what the program draws with) would otherwise fill the log without end.
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "X11Backend.h"
@@ -26,6 +30,9 @@ struct TTrapState {
   int Error = Success;
 } gTrap;
 
+// The connection that the window system leaves to the end of the process (~X11WindowSystem).
+Display* gLeftOpen = nullptr;
+
 // A handful at most: the program has one window.
 std::vector<Window> gOwnWindows;
 
@@ -37,10 +44,11 @@ bool AboutWindowDestroyedElsewhere(const XErrorEvent& error) {
 }
 
 // Xlib would print several lines and exit(1) when the connection breaks; one line names it,
-// and _exit skips destructors that would only talk to the dead connection again.
+// and _exit skips destructors that would only talk to the dead connection again. Nothing here
+// allocates, as nothing in ReportError does: the heap may be what gave out.
 int OnIOError(Display* display) {
-  const std::string line =
-      std::string("lost the connection to display \"") + DisplayString(display) + "\"";
+  char line[512];
+  std::snprintf(line, sizeof line, "lost the connection to display \"%s\"", DisplayString(display));
   ReportError(line);
   _exit(1);
 }
@@ -52,6 +60,8 @@ int OnError(Display* display, XErrorEvent* error) {
   }
   // Requests that were on their way when the window went: nothing is wrong with them.
   if (AboutWindowDestroyedElsewhere(*error)) return 0;
+  static std::set<std::tuple<int, int, int>> reported;
+  if (!reported.emplace(error->error_code, error->request_code, error->minor_code).second) return 0;
   char text[256];
   XGetErrorText(display, error->error_code, text, sizeof text);
   ReportError(std::string("X error: ") + text + " (request " + std::to_string(error->request_code) +
@@ -113,14 +123,18 @@ X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TP
   XGCValues values{};
   values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured
   FGC = XCreateGC(FDisplay, FRoot, GCGraphicsExposures, &values);
+  WatchWindowManagerAtStart();
 }
 
 X11WindowSystem::~X11WindowSystem() {
-  for (const TWindow& window : FWindows) XDestroyWindow(FDisplay, window.Id);
-  // The copies of bitmaps go with the connection they live on.
-  for (const TUploadedBitmap& uploaded : FUploaded) XFreePixmap(FDisplay, uploaded.Copy);
+  // The windows, pixmaps and the GC go with the connection, and the server takes them back when
+  // it closes. XCloseDisplay would wait for the server first (an XSync), which another client's
+  // grab of the server holds up for as long as it likes; the end of the program must not wait
+  // for anybody. The connection closes with the process, and what is still buffered goes
+  // unsent: the server would only have destroyed it. Only the GC has memory on this side too;
+  // freeing it sends a request without waiting for an answer.
   XFreeGC(FDisplay, FGC);
-  XCloseDisplay(FDisplay);
+  gLeftOpen = FDisplay;
 }
 
 }  // namespace vcl::x11

@@ -32,11 +32,12 @@ TShiftState ShiftStateOf(unsigned int state) {
 bool X11WindowSystem::NextEvent(TWindowEvent& event) {
   // Checked at every call, not only when the queue is empty: a flood of pointer motions must
   // not hold up the end that a signal or the session manager asks for.
-  if (FSignals.Arrived() || FSession.TakeEnd()) {
+  if (FSignals.Arrived() || FSession.DieArrived()) {
     event = TWindowEvent{};
     event.Kind = TWindowEventKind::EndRequest;
     return true;
   }
+  if (NextPending(event)) return true;
   // XPending sends what is buffered (the moves of the last handler) before it reads.
   while (XPending(FDisplay) > 0) {
     XEvent xevent;
@@ -54,6 +55,8 @@ void X11WindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
   pollfd fds[] = {{ConnectionNumber(FDisplay), POLLIN, 0},
                   {FSignals.Descriptor(), POLLIN, 0},
                   {FSession.Descriptor(), POLLIN, 0}};
+  const auto sessionDeadline = FSession.Deadline();
+  if (sessionDeadline && (!deadline || *sessionDeadline < *deadline)) deadline = sessionDeadline;
   for (;;) {
     int timeout = -1;
     if (deadline) {
@@ -63,7 +66,11 @@ void X11WindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
     }
     if (poll(fds, std::size(fds), timeout) >= 0 || errno != EINTR) break;
   }
-  if (fds[2].revents != 0) FSession.Process();
+  if (fds[2].revents != 0 || (sessionDeadline && Now() >= *sessionDeadline)) FSession.Process();
+  // Registration ends after the window is shown: its client leader gets the ID now.
+  if (FSession.ClientIdArrived()) {
+    for (const TWindow& window : FWindows) SetClientLeader(window.Id);
+  }
 }
 
 bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
@@ -74,6 +81,7 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
     table[ButtonRelease] = &X11WindowSystem::TranslateButton;
     table[MotionNotify] = &X11WindowSystem::TranslateMotion;
     table[ConfigureNotify] = &X11WindowSystem::TranslateConfigure;
+    table[VisibilityNotify] = &X11WindowSystem::TranslateVisibility;
     table[ReparentNotify] = &X11WindowSystem::TranslateReparent;
     table[UnmapNotify] = &X11WindowSystem::TranslateUnmap;
     table[DestroyNotify] = &X11WindowSystem::TranslateDestroy;
@@ -82,6 +90,7 @@ bool X11WindowSystem::Translate(XEvent& xevent, TWindowEvent& event) {
   }();
   // Extension events (SHAPE's own) have numbers past the core ones and are not asked for.
   if (xevent.type < 0 || xevent.type >= LASTEvent || !kTranslators[xevent.type]) return false;
+  if (WatchWindowManager(xevent)) return NextPending(event);
   TWindow* window = Find(xevent.xany.window);
   if (!window) return false;
   event = TWindowEvent{};
@@ -158,8 +167,19 @@ bool X11WindowSystem::TranslateConfigure(XEvent& xevent, TWindow& window, TWindo
   return true;
 }
 
+bool X11WindowSystem::TranslateVisibility(XEvent& xevent, TWindow& window, TWindowEvent&) {
+  // The server reports every window that becomes viewable, fully obscured where nothing of it is
+  // on the screen. Viewable is shown, for the launcher, even when no Expose comes.
+  if (!xevent.xvisibility.send_event) window.Shown = true;
+  return false;
+}
+
+// Only the server reports these; any client may send a copy with XSendEvent, which tells
+// nothing about the window.
+
 bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindowEvent& event) {
   const XReparentEvent& e = xevent.xreparent;
+  if (e.send_event) return false;
   window.Reparented = e.parent != FRoot;
   if (window.Reparented) return false;
   // Back on the root, the window manager let go or died (the server then takes the window
@@ -171,7 +191,8 @@ bool X11WindowSystem::TranslateReparent(XEvent& xevent, TWindow& window, TWindow
   return true;
 }
 
-bool X11WindowSystem::TranslateUnmap(XEvent&, TWindow& window, TWindowEvent& event) {
+bool X11WindowSystem::TranslateUnmap(XEvent& xevent, TWindow& window, TWindowEvent& event) {
+  if (xevent.xunmap.send_event) return false;
   // An unviewable window loses its pointer grab (hidden, iconified, or put in a frame).
   if (FCaptureWindow != window.Id) return false;
   FCaptureWindow = 0;
@@ -179,7 +200,8 @@ bool X11WindowSystem::TranslateUnmap(XEvent&, TWindow& window, TWindowEvent& eve
   return true;
 }
 
-bool X11WindowSystem::TranslateDestroy(XEvent&, TWindow& window, TWindowEvent& event) {
+bool X11WindowSystem::TranslateDestroy(XEvent& xevent, TWindow& window, TWindowEvent& event) {
+  if (xevent.xdestroywindow.send_event) return false;
   // Our own windows are out of the list before they are destroyed, so another client did it.
   // It stays among our own for the error handler: more requests to it may be on their way.
   const Window id = window.Id;

@@ -15,7 +15,7 @@
 
 namespace vcl::x11 {
 
-std::string TakeStartupId() {
+std::string ReadAndUnsetStartupId() {
   const char* id = std::getenv("DESKTOP_STARTUP_ID");
   if (!id) return {};
   std::string taken = id;

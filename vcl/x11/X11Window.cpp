@@ -35,8 +35,8 @@ HWND X11WindowSystem::CreateFormWindow(const TWindowParams& params) {
   // repaint cannot flicker.
   attributes.background_pixmap = None;
   attributes.border_pixel = 0;
-  attributes.event_mask =
-      ExposureMask | StructureNotifyMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+  attributes.event_mask = ExposureMask | VisibilityChangeMask | StructureNotifyMask |
+                          ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
   const TRect& b = params.Bounds;
   const Window id =
       XCreateWindow(FDisplay, FRoot, b.Left, b.Top, std::max(1, b.Width()), std::max(1, b.Height()),

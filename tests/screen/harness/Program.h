@@ -16,6 +16,10 @@ namespace screen {
 
 inline constexpr Point kHome{247, 107};  // where the window opens
 inline constexpr int kSize = 280;        // its width and height, the picture's
+// Pixels of the picture, in the window: one of the stem, where a press grabs the figure, and
+// one of a white spot of the cap, which is key colour and so outside the window.
+inline constexpr Point kStem{135, 200};
+inline constexpr Point kSpot{174, 75};
 // Pure green: one channel only, so that a shadow over it is a darker green.
 inline constexpr std::uint32_t kUnderlayColour = 0x00ff00;
 // Around the window's first place, with room to spare.

@@ -2,11 +2,15 @@
 
 #include <X11/ICE/ICElib.h>
 #include <X11/SM/SMlib.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +22,7 @@ struct SessionManager::Connection {
   IceConn ice = nullptr;
   SmsConn sms = nullptr;
   std::size_t client = SIZE_MAX;  // index in clients_, once the client speaks XSMP
+  bool deaf = false;              // no longer read
 };
 
 namespace {
@@ -121,6 +126,9 @@ struct Callbacks {
 };
 
 SessionManager::SessionManager() {
+  // A client that hangs up in the middle of a flood must not end the test process: libICE
+  // writes with write(), which raises SIGPIPE on a closed connection.
+  std::signal(SIGPIPE, SIG_IGN);
   IceSetIOErrorHandler(IgnoreIOError);
   char error[256] = "";
   if (!SmsInitialize("screen-tests", "1.0", Callbacks::NewClient, this, AllowAnyHost, sizeof error,
@@ -195,13 +203,46 @@ void SessionManager::CloseConnections() {
   });
 }
 
+void SessionManager::SendRaw(const std::string& bytes) {
+  Order([this, bytes] {
+    for (Connection* c : connections_) {
+      if (!c->sms) continue;
+      c->deaf = true;
+      IceFlush(c->ice);
+      [[maybe_unused]] auto n = write(IceConnectionNumber(c->ice), bytes.data(), bytes.size());
+    }
+  });
+}
+
+void SessionManager::FloodUnread(int count) {
+  Order([this, count] {
+    for (Connection* c : connections_) {
+      if (!c->sms) continue;
+      c->deaf = true;
+      const int fd = IceConnectionNumber(c->ice);
+      // Never blocked for long by a client that stops reading: this thread must go on.
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      for (int i = 0; i < count; ++i) {
+        pollfd p{fd, POLLOUT, 0};
+        if (poll(&p, 1, 2000) != 1 || (p.revents & (POLLERR | POLLHUP))) break;
+        SmsSaveYourself(c->sms, SmSaveLocal, False, SmInteractStyleNone, False);
+      }
+    }
+  });
+}
+
 void SessionManager::Serve() {
   auto* listeners = static_cast<IceListenObj*>(listeners_);
   for (;;) {
     std::vector<pollfd> fds{{wake_fd_, POLLIN, 0}};
     for (int i = 0; i < listen_count_; ++i)
       fds.push_back({IceGetListenConnectionNumber(listeners[i]), POLLIN, 0});
-    for (Connection* c : connections_) fds.push_back({IceConnectionNumber(c->ice), POLLIN, 0});
+    std::vector<Connection*> polled;
+    for (Connection* c : connections_) {
+      if (c->deaf) continue;
+      fds.push_back({IceConnectionNumber(c->ice), POLLIN, 0});
+      polled.push_back(c);
+    }
     if (poll(fds.data(), fds.size(), -1) < 0) continue;
 
     if (fds[0].revents) {
@@ -221,13 +262,13 @@ void SessionManager::Serve() {
       if (!fds[1 + i].revents) continue;
       IceAcceptStatus status;
       if (const IceConn ice = IceAcceptConnection(listeners[i], &status))
-        connections_.push_back(new Connection{this, ice, nullptr, SIZE_MAX});
+        connections_.push_back(new Connection{this, ice, nullptr, SIZE_MAX, false});
     }
     const std::size_t first = 1 + listen_count_;
     std::vector<Connection*> ended;
     for (std::size_t i = first; i < fds.size(); ++i) {
       if (!fds[i].revents) continue;
-      Connection* c = connections_[i - first];
+      Connection* c = polled[i - first];
       const IceProcessMessagesStatus status = IceProcessMessages(c->ice, nullptr, nullptr);
       if (status == IceProcessMessagesSuccess) continue;
       if (status == IceProcessMessagesIOError) {
@@ -246,6 +287,27 @@ void SessionManager::Serve() {
       delete c;
     }
   }
+}
+
+SilentPeer::SilentPeer() {
+  path_ = std::filesystem::temp_directory_path() /
+          ("silent-session-manager-" + std::to_string(getpid()) + "-" +
+           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path_.c_str(), sizeof address.sun_path - 1);
+  if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(fd_, 16) != 0)
+    throw std::runtime_error("cannot listen on " + path_.string());
+  char host[256] = "";
+  gethostname(host, sizeof host - 1);
+  address_ = std::string("local/") + host + ":" + path_.string();
+}
+
+SilentPeer::~SilentPeer() {
+  if (fd_ >= 0) close(fd_);
+  std::filesystem::remove(path_);
 }
 
 }  // namespace screen

@@ -7,6 +7,7 @@
 // The test reads what happened through Clients(), which copies the record under a lock.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -41,6 +42,10 @@ class SessionManager {
   void SaveYourself(bool shutdown);
   void Die();
   void CloseConnections();
+  // Hostile orders, after which the manager no longer reads the connections: `bytes` as they
+  // are, or up to `count` SaveYourself messages as fast as the client reads them.
+  void SendRaw(const std::string& bytes);
+  void FloodUnread(int count);
 
   struct Connection;  // one client's ICE and SM connection, for the callbacks
 
@@ -63,6 +68,22 @@ class SessionManager {
 
   std::thread thread_;
   friend struct Callbacks;
+};
+
+// A socket that accepts connections and never says a word: a session manager that hangs, as
+// SESSION_MANAGER names it. The kernel completes each connection without an accept.
+class SilentPeer {
+ public:
+  SilentPeer();  // throws std::runtime_error on failure
+  ~SilentPeer();
+  SilentPeer(const SilentPeer&) = delete;
+  SilentPeer& operator=(const SilentPeer&) = delete;
+  const std::string& Address() const { return address_; }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::string address_;
 };
 
 }  // namespace screen

@@ -242,18 +242,28 @@ bool XClient::Exists(Window w) const {
   return XGetWindowAttributes(dpy_, w, &a) != 0;
 }
 
-void XClient::MovePointer(Point p, bool flush) const {
+void XClient::MovePointer(Point p, Flush flush) const {
   XTestFakeMotionEvent(dpy_, DefaultScreen(dpy_), p.x, p.y, CurrentTime);
-  if (flush) XSync(dpy_, False);
+  if (flush == Flush::kNow) XSync(dpy_, False);
 }
 
-void XClient::Button(unsigned button, bool press, bool flush) const {
-  XTestFakeButtonEvent(dpy_, button, press ? True : False, CurrentTime);
-  if (flush) XSync(dpy_, False);
+void XClient::Press(unsigned button, Flush flush) const {
+  XTestFakeButtonEvent(dpy_, button, True, CurrentTime);
+  if (flush == Flush::kNow) XSync(dpy_, False);
 }
 
-void XClient::Key(KeySym key, bool press) const {
-  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, key), press ? True : False, CurrentTime);
+void XClient::Release(unsigned button, Flush flush) const {
+  XTestFakeButtonEvent(dpy_, button, False, CurrentTime);
+  if (flush == Flush::kNow) XSync(dpy_, False);
+}
+
+void XClient::PressKey(KeySym key) const {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, key), True, CurrentTime);
+  XSync(dpy_, False);
+}
+
+void XClient::ReleaseKey(KeySym key) const {
+  XTestFakeKeyEvent(dpy_, XKeysymToKeycode(dpy_, key), False, CurrentTime);
   XSync(dpy_, False);
 }
 
@@ -276,7 +286,7 @@ unsigned XClient::PointerButtons() const {
 void XClient::ReleaseEverything() const {
   const unsigned buttons = PointerButtons();
   for (unsigned b = 1; b <= 5; ++b)
-    if (buttons & (Button1Mask << (b - 1))) Button(b, false);
+    if (buttons & (Button1Mask << (b - 1))) Release(b);
   char keys[32] = {};
   XQueryKeymap(dpy_, keys);
   for (int code = 8; code < 256; ++code)
@@ -356,6 +366,28 @@ int XClient::TryGrabPointer() const {
   if (r == GrabSuccess) XUngrabPointer(dpy_, CurrentTime);
   XSync(dpy_, False);
   return r;
+}
+
+}  // namespace screen
+
+// Xlib's request macros, for the one request that its API cannot make; last, as the header
+// defines min and max.
+#include <X11/Xlibint.h>
+
+namespace screen {
+
+void XClient::FreeGCsMadeBefore(Window w, int count) const {
+  Display* dpy = dpy_;  // the macros' name for it
+  // Every client's ids share the server's mask; the bits above it name the client.
+  const XID base = w & ~dpy->resource_mask;
+  for (XID id = w - 1; id > base && count > 0; --id, --count) {
+    LockDisplay(dpy);
+    xResourceReq* request = nullptr;
+    GetResReq(FreeGC, id, request);
+    UnlockDisplay(dpy);
+    SyncHandle();
+  }
+  XSync(dpy, False);
 }
 
 }  // namespace screen

@@ -50,6 +50,10 @@ struct Property {
   std::string bytes;        // format 8
 };
 
+// Whether a request of XClient reaches the server before the call returns, or goes with the
+// next one that is sent at once.
+enum class Flush { kNow, kLater };
+
 class XClient {
  public:
   // Opens `display` (empty: $DISPLAY); throws std::runtime_error if it cannot.
@@ -95,10 +99,13 @@ class XClient {
   void DestroyManaged(Window w) const;
   bool Exists(Window w) const;
 
-  // Input through XTest; each call reaches the server before it returns.
-  void MovePointer(Point p, bool flush = true) const;
-  void Button(unsigned button, bool press, bool flush = true) const;
-  void Key(KeySym key, bool press) const;
+  // Input through XTest; each call reaches the server before it returns, unless it is sent
+  // with Flush::kLater, to go with the next call that flushes.
+  void MovePointer(Point p, Flush flush = Flush::kNow) const;
+  void Press(unsigned button, Flush flush = Flush::kNow) const;
+  void Release(unsigned button, Flush flush = Flush::kNow) const;
+  void PressKey(KeySym key) const;
+  void ReleaseKey(KeySym key) const;
   Point PointerPosition() const;
   unsigned PointerButtons() const;  // the button masks of XQueryPointer
   void ReleaseEverything() const;
@@ -112,6 +119,10 @@ class XClient {
   // Sends _NET_WM_PING and waits for the answer on the root window. Since the program handles
   // its events in order, an answer also means it has dealt with everything sent before.
   bool Ping(Window w, Clock::duration timeout = kPatience) const;
+
+  // Frees another client's GCs among the `count` resources it made just before `w`, by id,
+  // which Xlib's XFreeGC cannot name; an id that is no GC costs an ignored error.
+  void FreeGCsMadeBefore(Window w, int count) const;
 
   // Tries to grab the pointer and at once lets it go again; XGrabPointer's status:
   // GrabSuccess if nobody held it, AlreadyGrabbed, or GrabFrozen while a window manager's

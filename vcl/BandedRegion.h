@@ -13,22 +13,24 @@
 
 namespace vcl {
 
-class TRegion {
+class TBandedRegion {
  public:
-  TRegion() = default;
-  explicit TRegion(const TRect& rect);
+  TBandedRegion() = default;
+  explicit TBandedRegion(const TRect& rect);
 
   // Adds the pixels of a rectangle. A rectangle below everything already held, or on the
   // last row band and right of it (the order of a row-by-row scan), costs amortised O(1).
   void Union(const TRect& rect);
-  void Union(const TRegion& other);
+  void Union(const TBandedRegion& other);
 
   std::span<const TRect> Rects() const { return FRects; }
   bool IsEmpty() const { return FRects.empty(); }
   TRect Bounds() const;
   bool Contains(int x, int y) const;
 
-  friend bool operator==(const TRegion& a, const TRegion& b) { return a.FRects == b.FRects; }
+  friend bool operator==(const TBandedRegion& a, const TBandedRegion& b) {
+    return a.FRects == b.FRects;
+  }
 
  private:
   void CoalesceLastBand();

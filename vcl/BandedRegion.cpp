@@ -5,7 +5,7 @@
 // one above. Building a shape from a scan adds one-row rectangles in order, though, and a
 // merge per rectangle would make that quadratic; Union(TRect) therefore appends such
 // rectangles in place, which only ever touches the last band and the one above it.
-#include "Region.h"
+#include "BandedRegion.h"
 
 #include <algorithm>
 #include <climits>
@@ -75,7 +75,7 @@ class TBandWriter {
     }
   }
 
-  std::vector<TRect> Take() { return std::move(FOut); }
+  std::vector<TRect> Result() { return std::move(FOut); }
 
  private:
   std::vector<TRect> FOut;
@@ -103,16 +103,16 @@ std::vector<TRect> UnionBands(TRects a, TRects b) {
     if (inB && cb.Bottom() == bottom) cb.Next();
     y = bottom;
   }
-  return out.Take();
+  return out.Result();
 }
 
 }  // namespace
 
-TRegion::TRegion(const TRect& rect) {
+TBandedRegion::TBandedRegion(const TRect& rect) {
   if (!rect.IsEmpty()) FRects.push_back(rect);
 }
 
-void TRegion::Union(const TRect& rect) {
+void TBandedRegion::Union(const TRect& rect) {
   if (rect.IsEmpty()) return;
   if (FRects.empty()) {
     FRects.push_back(rect);
@@ -155,7 +155,7 @@ void TRegion::Union(const TRect& rect) {
   FindLastBand();
 }
 
-void TRegion::Union(const TRegion& other) {
+void TBandedRegion::Union(const TBandedRegion& other) {
   if (&other == this || other.IsEmpty()) return;
   if (other.FRects.size() == 1) {
     Union(other.FRects.front());
@@ -187,7 +187,7 @@ void TRegion::Union(const TRegion& other) {
 // Called whenever the last band has changed; merges it into the band above when the two touch
 // and hold the same spans. Only the last band can have changed, so the list is canonical again
 // afterwards.
-void TRegion::CoalesceLastBand() {
+void TBandedRegion::CoalesceLastBand() {
   const std::size_t last = FLastBand;
   const std::size_t count = FRects.size() - last;
   if (last < count) return;
@@ -205,12 +205,12 @@ void TRegion::CoalesceLastBand() {
   FLastBand = prev;
 }
 
-void TRegion::FindLastBand() {
+void TBandedRegion::FindLastBand() {
   FLastBand = FRects.size();
   while (FLastBand > 0 && FRects[FLastBand - 1].Top == FRects.back().Top) --FLastBand;
 }
 
-TRect TRegion::Bounds() const {
+TRect TBandedRegion::Bounds() const {
   if (FRects.empty()) return {};
   TRect bounds{INT_MAX, FRects.front().Top, INT_MIN, FRects.back().Bottom};
   for (const TRect& r : FRects) {
@@ -220,7 +220,7 @@ TRect TRegion::Bounds() const {
   return bounds;
 }
 
-bool TRegion::Contains(int x, int y) const {
+bool TBandedRegion::Contains(int x, int y) const {
   // The band that holds row y is the last one whose top is at most y.
   auto bandEnd = std::upper_bound(FRects.begin(), FRects.end(), y,
                                   [](int row, const TRect& r) { return row < r.Top; });
