@@ -51,6 +51,7 @@
 
 #include "PacedPointer.h"
 #include "XProxy.h"
+#include "harness/Platform.h"
 #include "harness/Process.h"
 #include "harness/Program.h"
 #include "harness/Servers.h"
@@ -97,8 +98,8 @@ struct Client {
 };
 
 std::vector<Client> StartUpClients(const Options& o) {
-  std::vector<Client> clients{{"toadstool", {o.program}}};
-  for (const std::string& build : o.also) clients.push_back({build, {build}});
+  std::vector<Client> clients{{"toadstool", ProgramCommand(o.program)}};
+  for (const std::string& build : o.also) clients.push_back({build, ProgramCommand(build)});
   clients.push_back({"bare_xlib", {TOADSTOOL_BARE_XLIB, TOADSTOOL_PICTURE}});
   return clients;
 }
@@ -130,7 +131,7 @@ struct Running {
 };
 
 Running Start(XClient& x, const std::string& display, const std::string& program) {
-  Running r{Process({program}, {{"DISPLAY", display}}), None};
+  Running r{Process(ProgramCommand(program), {{"DISPLAY", display}}), None};
   r.window = WaitForWindow(x, r.process, 30s, 200us);
   if (r.window == None) Die("the program's window did not appear: " + r.process.Stderr());
   return r;
@@ -386,6 +387,7 @@ void Paced(XClient& x, const std::string& server_display, const std::string& pro
     std::printf("  %-34s %8.1f ms\n", "last motion to final place", d.catch_up_ms);
   std::printf("  %-34s %8s\n", "ends at pointer - grab point", d.ends_under_pointer ? "yes" : "NO");
 
+  if (!CurrentPlatform().runs_through_proxy) return;
   XProxy proxy(server_display);
   Running r = Start(x, proxy.Display(), program);
   x.Ping(r.window);
@@ -554,7 +556,7 @@ int main(int argc, char** argv) {
     if (o.Measures("catchup"))
       CatchUp(x, display, o.program, "drag catch-up", o.smoke ? 1 : std::max(o.runs / 2, 3),
               o.motions);
-    if (o.Measures("requests")) Requests(x, display, o.program, o.motions);
+    if (o.Measures("requests") && CurrentPlatform().runs_through_proxy) Requests(x, display, o.program, o.motions);
     if (o.Measures("paced")) Paced(x, display, o.program, o.rate, o.duration);
     if (o.Measures("burst")) Burst(x, display, o.program, o.smoke ? 1 : 5, 200);
     if (o.Measures("flood"))

@@ -99,6 +99,17 @@ void ProgramTest::Release(unsigned button) {
       << "button " << button << " stays down";
 }
 
+void ProgramTest::ExpectDragFollows(Point by) {
+  const Point start = Position();
+  const Point pressed = start + kStem;
+  x_.MovePointer(pressed);
+  x_.Press(1);
+  WaitForPointer(pressed);
+  x_.MovePointer(pressed + by);
+  EXPECT_EQ(WaitForPosition(start + by), start + by);
+  Release(1);
+}
+
 std::optional<ExitStatus> ProgramTest::WaitForExit(Clock::duration timeout) {
   return program_.Wait(timeout);
 }

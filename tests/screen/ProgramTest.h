@@ -64,6 +64,8 @@ class ProgramTest : public ::testing::Test {
   // Releases `button` and waits until the server has handled it, so that no later motion can
   // overtake it.
   void Release(unsigned button);
+  // Drags the window by `by` from the stem of the figure and checks that it follows exactly.
+  void ExpectDragFollows(Point by);
   // Waits for the program to end; the status, or nothing after `timeout`.
   std::optional<ExitStatus> WaitForExit(Clock::duration timeout = 10s);
   void ExpectPointerFree() const;

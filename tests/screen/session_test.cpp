@@ -108,15 +108,7 @@ TEST_F(SessionTest, GoesOnAloneWhenTheSessionManagerGoesAway) {
   ASSERT_TRUE(x_.Ping(window_)) << "no longer answers: " << program_.Stderr();
   EXPECT_EQ(Lines(program_.Stderr()), 1) << program_.Stderr();
 
-  const Point start = Position();
-  const Point pressed = start + kStem;
-  x_.MovePointer(pressed);
-  x_.Press(1);
-  WaitForPointer(pressed);
-  const Point target = start + Point{40, 50};
-  x_.MovePointer(pressed + Point{40, 50});
-  EXPECT_EQ(WaitForPosition(target), target);
-  Release(1);
+  ExpectDragFollows({40, 50});
 
   x_.SendProtocol(window_, "WM_DELETE_WINDOW");
   ExpectExitZero();
@@ -289,15 +281,7 @@ TEST_P(SessionHostile, NeverHoldsUpTheProgram) {
       << "the program says nothing of the session manager";
   ASSERT_TRUE(x_.Ping(window_)) << "no longer answers: " << program_.Stderr();
 
-  const Point start = Position();
-  const Point pressed = start + kStem;
-  x_.MovePointer(pressed);
-  x_.Press(1);
-  WaitForPointer(pressed);
-  const Point target = start + Point{40, 50};
-  x_.MovePointer(pressed + Point{40, 50});
-  EXPECT_EQ(WaitForPosition(target), target);
-  Release(1);
+  ExpectDragFollows({40, 50});
 
   // A bound only against a hang: a signal ends the loop at its next turn.
   const auto signalled = Clock::now();

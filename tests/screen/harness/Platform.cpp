@@ -25,6 +25,7 @@ const std::vector<ProgramPlatform>& Platforms() {
        .wm_class = std::string_view("toadstool\0Toadstool\0", 20),
        .icon_sizes = {32},
        .sets_input_shape = true,
+       .runs_through_proxy = true,
        .end_requests = {Signal("SIGTERM", SIGTERM), Signal("SIGINT", SIGINT),
                         Signal("SIGHUP", SIGHUP)},
        .not_applicable = ""},
@@ -33,6 +34,7 @@ const std::vector<ProgramPlatform>& Platforms() {
        .wm_class = std::string_view("toadstool.exe\0toadstool.exe\0", 28),
        .icon_sizes = {32, 16},
        .sets_input_shape = false,
+       .runs_through_proxy = false,
        // A Windows program has no signals: SIGTERM and SIGHUP end Wine at once (143, 129), and
        // Wine hands SIGINT to no program that has no console.
        .end_requests = {{"LogOff", WineLogOff}},
@@ -52,6 +54,9 @@ const std::vector<ProgramPlatform>& Platforms() {
            // its own.
            "Capture/CaptureTable.*/*WhileButton*IsHeld:Capture/CaptureTable.*/*WhileTheMiddleIsHeld:"
            "Capture/CaptureTable.*/*QueuedBehindA*:CaptureOnTwoScreens*:"
+           // When a window manager dies holding the moves of a drag, the server puts the
+           // window back where it stood, but Wine keeps the place it asked for as the window's.
+           "DragAfterTheWindowManagerDied*:"
            // The size hints are Wine's, and so is the conversion of a picture to a screen of
            // another depth than 24 bits.
            "WindowTest.AsksForNoDecorationsAndAFixedPlaceAndSize:"

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct EndRequest {
   std::string_view name;  // a test name's last part: "SIGTERM", "LogOff"
   std::function<void(const Process& program)> ask;
 };
+inline void PrintTo(const EndRequest& request, std::ostream* out) {
+  *out << request.name;
+}
 
 struct ProgramPlatform {
   std::string_view name;  // "x11", "wine"
@@ -35,6 +39,9 @@ struct ProgramPlatform {
   // bounding shape; X takes input only where both meet, so the outline decides input all the same
   // (the capture tests press through the holes).
   bool sets_input_shape;
+  // Whether the program comes up through screen_bench's counting proxy: Wine's window does not
+  // appear behind it (not looked into), so the benchmark counts no requests under Wine.
+  bool runs_through_proxy;
   // Signals, log-off: the first is the one tests use when any will do.
   std::vector<EndRequest> end_requests;
   // The tests (a gtest filter's negative patterns) that check a part of the platform's own

@@ -17,14 +17,18 @@ const char* ProgramPath() {
   return other && *other ? other : TOADSTOOL_PROGRAM;
 }
 
+std::vector<std::string> ProgramCommand(const std::string& path) {
+  std::vector<std::string> argv = CurrentPlatform().launcher;
+  argv.push_back(path);
+  return argv;
+}
+
 Process StartProgram(const Process::Environment& env) {
   // The desktop's session manager and launcher, if the tests run on one, stay out of it.
   Process::Environment merged{{"SESSION_MANAGER", std::nullopt},
                               {"DESKTOP_STARTUP_ID", std::nullopt}};
   for (const auto& [name, value] : env) merged[name] = value;
-  std::vector<std::string> argv = CurrentPlatform().launcher;
-  argv.push_back(ProgramPath());
-  return Process(argv, merged);
+  return Process(ProgramCommand(), merged);
 }
 
 bool ShownInFrame(const XClient& x, Window w) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Process.h"
@@ -27,6 +28,8 @@ inline constexpr Rect kUnderlay{kHome.x - 100, kHome.y - 100, kSize + 200, kSize
 
 // The program's executable in the build tree.
 const char* ProgramPath();
+// The command that runs the program file `path` on this run's platform (harness/Platform.h).
+std::vector<std::string> ProgramCommand(const std::string& path = ProgramPath());
 // Starts the program with `env` changes and nothing on stdin or stdout; without a session
 // manager or a launcher's startup ID unless `env` names them.
 Process StartProgram(const Process::Environment& env = {});

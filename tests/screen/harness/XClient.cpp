@@ -93,16 +93,20 @@ std::optional<std::string> XClient::GetText(Window w, const char* name) const {
 }
 
 Window XClient::FindClient(pid_t pid, const std::string& name) const {
-  Window by_name = None;
+  Window by_pid = None, by_name = None;
   std::vector<Window> todo{root_};
   while (!todo.empty()) {
     const Window w = todo.back();
     todo.pop_back();
     if (w != root_) {
+      const bool named = GetText(w, "WM_NAME") == name;
       if (auto p = GetProperty(w, "_NET_WM_PID");
-          p && p->format == 32 && !p->items.empty() && p->items[0] == pid)
-        return w;
-      if (by_name == None && GetText(w, "WM_NAME") == name) by_name = w;
+          p && p->format == 32 && !p->items.empty() && p->items[0] == pid) {
+        // Wine gives each program a hidden "Default IME" window of its own too.
+        if (named) return w;
+        if (by_pid == None) by_pid = w;
+      }
+      if (by_name == None && named) by_name = w;
     }
     Window root_return = None, parent = None, *children = nullptr;
     unsigned count = 0;
@@ -111,7 +115,7 @@ Window XClient::FindClient(pid_t pid, const std::string& name) const {
       todo.insert(todo.end(), children, children + count);
     }
   }
-  return by_name;
+  return by_pid != None ? by_pid : by_name;
 }
 
 bool XClient::Viewable(Window w) const {

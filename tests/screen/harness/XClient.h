@@ -72,7 +72,8 @@ class XClient {
   // Windows and their properties. Every call tolerates windows that vanish meanwhile.
   std::optional<Property> GetProperty(Window w, const char* name) const;
   std::optional<std::string> GetText(Window w, const char* name) const;
-  // The program's top-level client window: _NET_WM_PID equal to `pid`, else WM_NAME `name`.
+  // The program's top-level client window: _NET_WM_PID equal to `pid` (and WM_NAME `name`, if
+  // the process has several windows), else WM_NAME `name`.
   Window FindClient(pid_t pid, const std::string& name) const;
   bool Viewable(Window w) const;
   Point RootPosition(Window w) const;  // of the window's inside, (-1000000, ..) if gone
