@@ -28,3 +28,9 @@ require_packages() {
 # What building the program needs.
 # shellcheck disable=SC2034 # read by the scripts that source this one
 BUILD_PACKAGES=(cmake make g++ libx11-dev libxext-dev libsm-dev libice-dev)
+# What building the Windows program and installer on Linux needs, and running their tests
+# under Wine; Xvfb, xdotool and xwininfo show the installed program. The screen tests' harness
+# is a Linux program (BUILD_PACKAGES and libgtest-dev, libxtst-dev) with its window managers.
+# shellcheck disable=SC2034 # read by the scripts that source this one
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+  wine wine64 nsis xvfb xdotool x11-utils libgtest-dev libxtst-dev openbox icewm xfwm4 dbus-daemon)

@@ -18,13 +18,6 @@ if [ $# -lt 2 ]; then
 fi
 prefix=$1
 shift
-mode=run
-case $1 in
-  --start-server | --stop-server | --make-prefix)
-    mode=${1#--}
-    shift
-    ;;
-esac
 case $prefix in
   /*) ;;
   *) prefix=$(pwd)/$prefix ;;
@@ -36,40 +29,53 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe
 # Holding -all also keeps Debian's wine from suggesting the 32-bit package on every start.
 export WINEDEBUG="${WINEDEBUG:--all,err+module}"
 
-# Wine's services and the wineserver inherit the output of the process that started them and
+# The wineserver and Wine's services inherit the output of the program that started them and
 # keep it open while they live: started here, they write to a log instead, so that whoever
 # reads a program's output (make, CTest) is not held up until they end.
 log=$prefix.log
 
-# Under the lock, so that programs started side by side make the prefix once.
-if [ "$mode" = make-prefix ]; then
-  if [ ! -e "$prefix/.made" ]; then
-    rm -rf "$prefix"
-    if ! wineboot --init </dev/null >>"$log" 2>&1 || ! wineserver -w </dev/null >>"$log" 2>&1; then
-      echo "$0: wineboot --init failed for $prefix (see $log)" >&2
-      exit 1
+case $1 in
+  --locked-make-prefix)
+    if [ ! -e "$prefix/.made" ]; then
+      rm -rf "$prefix"
+      if ! wineboot --init </dev/null >>"$log" 2>&1 ||
+        ! wineserver -w </dev/null >>"$log" 2>&1; then
+        echo "$0: wineboot --init failed for $prefix (see $log)" >&2
+        exit 1
+      fi
+      : >"$prefix/.made"
     fi
-    : >"$prefix/.made"
-  fi
-  exit 0
-fi
+    exit 0
+    ;;
+  --locked-start-server)
+    # wineserver exits at once, with 2, when a server of this prefix runs already. A new one's
+    # first program starts the services.
+    if wineserver "$2" </dev/null >>"$log" 2>&1; then
+      wine wineboot </dev/null >>"$log" 2>&1 || true
+    fi
+    exit 0
+    ;;
+esac
 
+# Under a lock, so that programs started side by side make the prefix and start the server once;
+# what Wine starts meanwhile must not inherit the lock (-o), or it would hold it while it runs.
 if [ ! -e "$prefix/.made" ]; then
   mkdir -p "$(dirname "$prefix")"
-  flock "$prefix.lock" "$0" "$prefix" --make-prefix
+  flock -o "$prefix.lock" "$0" "$prefix" --locked-make-prefix
 fi
 
-case $mode in
-  start-server)
-    # Exits at once, with 2, when a server of this prefix runs already.
-    wineserver -p </dev/null >>"$log" 2>&1 || true
+case $1 in
+  --start-server)
+    flock -o "$prefix.lock" "$0" "$prefix" --locked-start-server -p
     ;;
-  stop-server)
+  --stop-server)
+    # -k only signals the processes: -w waits until the server has ended.
     wineserver -k </dev/null >>"$log" 2>&1 || true
+    wineserver -w </dev/null >>"$log" 2>&1 || true
     ;;
-  run)
-    # A server that outlives this program by a few seconds, unless one runs already.
-    wineserver -p10 </dev/null >>"$log" 2>&1 || true
+  *)
+    # Unless one runs already, a server that outlives the program by a few seconds.
+    flock -o "$prefix.lock" "$0" "$prefix" --locked-start-server -p10
     exec wine "$@"
     ;;
 esac

@@ -1,6 +1,6 @@
 # The tests of a Windows build run under Wine, through the toolchain's emulator. One wineserver
-# serves the whole run: started once with its output detached, it spares each test the start of
-# Wine's services, and ctest the wait for them to let go of its output pipe.
+# serves the whole run, with Wine's services started once and their output detached (so that
+# they hold no test's output open), and ends with it, taking every Wine process of the prefix.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
   message(FATAL_ERROR "A Windows build's tests run under Wine: configure with the mingw preset")
 endif()
