@@ -6,7 +6,8 @@
 // ExtCreateRegion and SetWindowRgn, painting from DIB sections kept per picture and copied with
 // BitBlt inside BeginPaint, the pointer (three buttons, the side buttons and the wheel) with
 // positions taken from each message's screen position, the capture as SetCapture, moves as one
-// synchronous SetWindowPos, and the end of the program asked by WM_CLOSE, log-off
+// synchronous SetWindowPos (paced under Wine, whose window manager answers them later:
+// Win32Moves.h), and the end of the program asked by WM_CLOSE, log-off
 // (WM_QUERYENDSESSION, WM_ENDSESSION) and the console (Ctrl+C, Ctrl+Break, close). What it does
 // not: keyboard input, DPI scaling, several monitors' own settings.
 //
@@ -17,11 +18,11 @@
 // Win32Paint.cpp, Win32Console.cpp and Win32Report.cpp (error lines and message boxes).
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <chrono>
 #include <vector>
 
 #include "Win32Desktop.h"
+#include "Win32Moves.h"
 #include "vcl/WindowSystem.h"
 
 namespace vcl::win32 {
@@ -51,17 +52,22 @@ class Win32WindowSystem final : public WindowSystem {
     HWND Handle = 0;
     TWindowFrame Frame = TWindowFrame::Framed;
     TWindowSizing Sizing = TWindowSizing::Resizable;
-    TPoint Origin;  // the client area's top left, where the program last put it
     bool Painted = false;
-    // The places the program put the window lately, a ring: Wine under a reparenting window
-    // manager reports some of them again after the window has moved on.
-    std::array<TPoint, 256> Recent{};
-    std::size_t Next = 0;
+    // Where the program put the client area's top left lately, and what reports of it mean.
+    TMoveLog Moves;
+    TTimePoint LastMove;
   };
   TWindow* Find(HWND window);
-  void PutAt(TWindow& window, TPoint topLeft);
-  // Whether the message says something the class library must hear; Moved becomes a Configure.
-  bool Keep(const TMessage& message);
+  std::optional<unsigned long> PutAt(TWindow& window, TPoint topLeft, TMoveLog::TPaced paced);
+  // Whether the message says something the class library must hear; Moved becomes a Configure
+  // with `serial`.
+  bool Keep(const TMessage& message, unsigned long& serial);
+
+  // How long the echo of a window's last move is awaited before it is taken as answered: a window
+  // manager that keeps up answers within a few milliseconds, and its answer may never be seen.
+  static constexpr std::chrono::milliseconds kEchoPatience{4};
+  // A window whose numbered moves have waited kEchoPatience, if any.
+  TWindow* Overdue(TTimePoint now);
 
   TDesktop FDesktop;
   std::vector<TWindow> FWindows;

@@ -103,6 +103,9 @@ class TDesktop {
   void Invalidate(TWindowHandle window);
   // The client area's new top-left corner; the window stands there when this returns.
   void Move(TWindowHandle window, int x, int y);
+  // Whether moves may be answered after Move returns: Wine on an X desktop, where a window
+  // manager answers each of them in its own time.
+  bool MovesAnsweredLater() const;
   // Where the client area's top-left corner stands, as Windows (or Wine) believes.
   void Where(TWindowHandle window, int& x, int& y) const;
   void Capture(TWindowHandle window);

@@ -194,6 +194,12 @@ void TDesktop::Move(TWindowHandle handle, int x, int y) {
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool TDesktop::MovesAnsweredLater() const {
+  // Wine's own export, the way to tell it from Windows.
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
 void TDesktop::Where(TWindowHandle handle, int& x, int& y) const {
   POINT origin{0, 0};
   ClientToScreen(Hwnd(handle), &origin);

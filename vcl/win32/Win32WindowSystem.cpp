@@ -100,7 +100,7 @@ HWND Win32WindowSystem::CreateFormWindow(const TWindowParams& params) {
     w.Handle = window;
     w.Frame = params.Frame;
     w.Sizing = params.Sizing;
-    w.Origin = {params.Bounds.Left, params.Bounds.Top};
+    w.Moves = TMoveLog({params.Bounds.Left, params.Bounds.Top}, FDesktop.MovesAnsweredLater());
     return window;
   } catch (const std::runtime_error& error) {
     throw Exception(error.what());
@@ -156,19 +156,19 @@ void Win32WindowSystem::Invalidate(HWND window) {
 std::optional<unsigned long> Win32WindowSystem::Move(HWND window, TPoint topLeft) {
   TWindow* w = Find(window);
   if (!w) return std::nullopt;
-  PutAt(*w, topLeft);
-  return std::nullopt;
+  return PutAt(*w, topLeft, TMoveLog::TPaced::Yes);
 }
 
-void Win32WindowSystem::PutAt(TWindow& window, TPoint topLeft) {
-  // SetWindowPos returns once the window stands there: nothing is left to wait for.
+std::optional<unsigned long> Win32WindowSystem::PutAt(TWindow& window, TPoint topLeft,
+                                                      TMoveLog::TPaced paced) {
+  // SetWindowPos returns once the window stands there; only a window manager that answers
+  // later leaves something to wait for.
   FDesktop.Move(window.Handle, topLeft.X, topLeft.Y);
-  window.Origin = topLeft;
-  window.Recent[window.Next] = topLeft;
-  window.Next = (window.Next + 1) % window.Recent.size();
+  window.LastMove = std::chrono::steady_clock::now();
+  return window.Moves.Made(topLeft, paced);
 }
 
-bool Win32WindowSystem::Keep(const TMessage& message) {
+bool Win32WindowSystem::Keep(const TMessage& message, unsigned long& serial) {
   TWindow* w = Find(message.Window);
   if (message.Kind == TMessageKind::Paint && w && !w->Painted) {
     w->Painted = true;
@@ -177,18 +177,14 @@ bool Win32WindowSystem::Keep(const TMessage& message) {
     // manager or the user stands.
     TPoint at;
     FDesktop.Where(w->Handle, at.X, at.Y);
-    if (at != w->Origin) PutAt(*w, w->Origin);
+    if (at != w->Moves.Origin()) PutAt(*w, w->Moves.Origin(), TMoveLog::TPaced::No);
   }
   if (message.Kind != TMessageKind::Moved) return true;
   // Before the first paint: the window manager's first placement, answered above.
   if (!w || !w->Painted) return false;
-  const TPoint at{message.ScreenX, message.ScreenY};
-  if (at == w->Origin) return false;
-  for (const TPoint& recent : w->Recent) {
-    if (recent == at) return false;  // an old place of the program's, reported late
-  }
-  w->Origin = at;
-  return true;
+  const TMoveLog::TVerdict verdict = w->Moves.Reported({message.ScreenX, message.ScreenY});
+  serial = verdict.Serial;
+  return verdict.Kind != TMoveLog::TReport::Drop;
 }
 
 void Win32WindowSystem::CapturePointer(HWND window, unsigned long /*time*/) {
@@ -218,9 +214,19 @@ void Win32WindowSystem::DrawBitmap(HWND window, const TBitmap& bitmap, TPoint at
 
 bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   TMessage message;
+  unsigned long serial = 0;
   do {
-    if (!FDesktop.Next(message)) return false;
-  } while (!Keep(message));
+    if (!FDesktop.Next(message)) {
+      TWindow* w = Overdue(std::chrono::steady_clock::now());
+      if (!w) return false;
+      event = TWindowEvent{};
+      event.Kind = TWindowEventKind::Configure;
+      event.Window = w->Handle;
+      event.WindowPosition = w->Moves.Origin();
+      event.Serial = w->Moves.GiveUp().Serial;
+      return true;
+    }
+  } while (!Keep(message, serial));
   event = TWindowEvent{};
   event.Kind = KindOf(message);
   event.Window = message.Window;
@@ -230,16 +236,30 @@ bool Win32WindowSystem::NextEvent(TWindowEvent& event) {
   // Where the program put the window, not where Wine believes it stands: under a reparenting
   // window manager Wine takes the manager's late reports of earlier moves for a moment.
   if (const TWindow* w = Find(message.Window)) {
-    event.PointerInWindow = {message.ScreenX - w->Origin.X, message.ScreenY - w->Origin.Y};
+    const TPoint origin = w->Moves.Origin();
+    event.PointerInWindow = {message.ScreenX - origin.X, message.ScreenY - origin.Y};
   }
   event.WindowPosition = {message.ScreenX, message.ScreenY};  // Moved
+  event.Serial = serial;
   event.Time = message.Time;
   for (const TPlainRect& r : message.Rects)
     event.Rects.push_back({r.Left, r.Top, r.Right, r.Bottom});
   return true;
 }
 
+Win32WindowSystem::TWindow* Win32WindowSystem::Overdue(TTimePoint now) {
+  for (TWindow& w : FWindows) {
+    if (w.Moves.Awaiting() && now >= w.LastMove + kEchoPatience) return &w;
+  }
+  return nullptr;
+}
+
 void Win32WindowSystem::WaitForEvents(std::optional<TTimePoint> deadline) {
+  for (const TWindow& w : FWindows) {
+    if (!w.Moves.Awaiting()) continue;
+    const TTimePoint due = w.LastMove + kEchoPatience;
+    if (!deadline || due < *deadline) deadline = due;
+  }
   FDesktop.Wait(deadline);
 }
 
