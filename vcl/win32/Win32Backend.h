@@ -12,10 +12,12 @@
 // not: keyboard input, DPI scaling, several monitors' own settings.
 //
 // Files: Win32WindowSystem.cpp implements the seam; Win32Formats.h makes the byte layouts that
-// Windows takes (region data, DIB rows, icon images) without a Windows call; Win32Desktop.h is
-// the plain interface to the files that include <windows.h>: Win32Window.cpp (class, windows,
+// Windows takes (region data, DIB rows, icon images) without a Windows call; Win32Moves.h keeps
+// the places the program set and tells echoes from news; Win32Desktop.h is the plain interface
+// to the files that include <windows.h> (through Win32State.h): Win32Window.cpp (class, windows,
 // outline, moves), Win32Messages.cpp (the window procedure, the queue, waiting), Win32Capture.cpp,
-// Win32Paint.cpp, Win32Console.cpp and Win32Report.cpp (error lines and message boxes).
+// Win32Paint.cpp, Win32Console.cpp, Win32Report.cpp (error lines and message boxes),
+// Win32Text.cpp (UTF-8 and UTF-16) and Win32Platform.cpp (Platform.h for Windows).
 #pragma once
 
 #include <chrono>
