@@ -8,18 +8,17 @@
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
-#include <set>
-#include <sstream>
 #include <string_view>
 #include <thread>
 
@@ -102,24 +101,26 @@ std::string Shown(std::string_view address) {
   return std::string(address.substr(0, kLongest)) + "...";
 }
 
-// The Unix sockets that listen for connections, by path ("@..." for an abstract one); nullopt
-// if the system does not say.
-std::optional<std::set<std::string>> ListeningUnixSockets() {
-  std::ifstream table("/proc/net/unix");
-  if (!table) return std::nullopt;
-  constexpr unsigned long kAcceptsConnections = 0x10000;  // __SO_ACCEPTCON
-  std::set<std::string> paths;
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, refs, protocol, flags, type, state, inode, path;
-    fields >> slot >> refs >> protocol >> flags >> type >> state >> inode >> path;
-    if (!path.empty() && (std::strtoul(flags.c_str(), nullptr, 16) & kAcceptsConnections)) {
-      paths.insert(path);
-    }
+// Whether something accepts connections on the Unix socket at `path`, under its abstract name
+// (which the transport tries first) or in the file system.
+bool UnixListens(const std::string& path) {
+  for (const bool abstract : {true, false}) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::size_t offset = abstract ? 1 : 0;
+    if (path.size() + offset >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path + offset, path.data(), path.size());
+    const auto size =
+        static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + path.size());
+    const int s = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    // A full backlog (EAGAIN) is a listener all the same.
+    const bool listens =
+        connect(s, reinterpret_cast<const sockaddr*>(&address), size) == 0 || errno == EAGAIN;
+    close(s);
+    if (listens) return true;
   }
-  return paths;
+  return false;
 }
 
 // Whether something accepts TCP connections at host:port, asked without libICE, which tries a
@@ -155,7 +156,6 @@ bool TcpListens(const std::string& host, const std::string& port) {
 // that has gone leaves such an address behind in every shell of its session.
 std::string ReachableAddresses(std::string_view list) {
   constexpr std::size_t kLongestHost = 253;  // as DNS allows
-  const auto listening = ListeningUnixSockets();
   const std::string thisHost = ThisHost();
   std::string reachable;
   while (!list.empty()) {
@@ -174,10 +174,7 @@ std::string ReachableAddresses(std::string_view list) {
     if (host.size() > kLongestHost) continue;
     if (local) {
       if (!host.empty() && host != thisHost) continue;
-      // The transport tries the abstract name of a path first.
-      if (listening && !listening->contains(address) && !listening->contains("@" + address)) {
-        continue;
-      }
+      if (!UnixListens(address)) continue;
     } else if (transport == "tcp" || transport == "inet" || transport == "inet6") {
       if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
         host = host.substr(1, host.size() - 2);
