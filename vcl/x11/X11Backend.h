@@ -148,8 +148,9 @@ class X11WindowSystem final : public WindowSystem {
   void AnswerPing(XClientMessageEvent message);
 
   // The window manager's end (X11WindowManager.cpp). WatchWindowManager is true when the event
-  // told of it, with an Unmanaged event for each window in FPending.
-  void WatchWindowManagerAtStart();
+  // told of it, with an Unmanaged event for each window in FPending. The watch starts with the
+  // first window settled, so that its round trips do not hold up the first pixels.
+  void StartWatchingWindowManager();
   void WatchManagerWindow(Window id);
   bool WatchWindowManager(const XEvent& xevent);
   // Takes the oldest event of FPending; false when there is none.
@@ -172,6 +173,7 @@ class X11WindowSystem final : public WindowSystem {
   std::vector<TWindow> FWindows;
   std::vector<TUploadedBitmap> FUploaded;
   std::vector<TWindowEvent> FPending;  // made by the backend itself, before the queue's
+  bool FWatchingManager = false;
   Atom FManagerSelection = None, FManagerMessage = None, FSupportingCheck = None;
   std::vector<Window> FManagerWindows;  // whose destruction is the window manager's end
   Window FCaptureWindow = 0;            // the window that holds the pointer grab, if any

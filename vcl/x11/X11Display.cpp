@@ -123,7 +123,6 @@ X11WindowSystem::X11WindowSystem(Display* display, const TAtoms& atoms, const TP
   XGCValues values{};
   values.graphics_exposures = False;  // copies come from pixmaps, which are never obscured
   FGC = XCreateGC(FDisplay, FRoot, GCGraphicsExposures, &values);
-  WatchWindowManagerAtStart();
 }
 
 X11WindowSystem::~X11WindowSystem() {

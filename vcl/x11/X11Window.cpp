@@ -196,11 +196,12 @@ void X11WindowSystem::Show(HWND window) {
 }
 
 void X11WindowSystem::SettleShownWindows() {
-  // Done when the loop is idle, after the first paint has gone out, so that the round trip of
-  // the placement check does not hold up the first pixels.
+  // Done when the loop is idle, after the first paint has gone out, so that the round trips of
+  // the placement check and of the window manager's watch do not hold up the first pixels.
   for (TWindow& window : FWindows) {
     if (!window.Shown || window.Settled) continue;
     window.Settled = true;
+    StartWatchingWindowManager();
     ConfirmPlacement(window);
     SendStartupRemove(window.Id);
   }

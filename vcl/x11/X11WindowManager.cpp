@@ -16,7 +16,9 @@
 
 namespace vcl::x11 {
 
-void X11WindowSystem::WatchWindowManagerAtStart() {
+void X11WindowSystem::StartWatchingWindowManager() {
+  if (FWatchingManager) return;
+  FWatchingManager = true;
   const std::string selection = "WM_S" + std::to_string(DefaultScreen(FDisplay));
   char* names[] = {const_cast<char*>(selection.c_str()), const_cast<char*>("MANAGER"),
                    const_cast<char*>("_NET_SUPPORTING_WM_CHECK")};
